@@ -1,0 +1,58 @@
+// The application object: runs the lobby from process start to exit and owns the game store
+// (and, once loaded, the skin) for the whole run.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "lobby/store/game_store.h"
+
+namespace vanto {
+
+class CVANTOLobbyShellApp {
+ public:
+  static constexpr const char* kWindowTitle = "Halvex大厅";
+  static constexpr const char* kInstanceMutexName = "VTHALL_8109E841_AE1D_4610_BD78_56E9178A546D";
+  static constexpr ULONG_PTR kWakeUpDataWord = 0xC0DD;
+
+  CVANTOLobbyShellApp();
+  ~CVANTOLobbyShellApp();
+  CVANTOLobbyShellApp(const CVANTOLobbyShellApp&) = delete;
+  CVANTOLobbyShellApp& operator=(const CVANTOLobbyShellApp&) = delete;
+
+  // The one instance, reachable from every window.
+  static CVANTOLobbyShellApp& Instance();
+
+  // Start-up, the main window and the save at exit. Returns the process exit code.
+  int Run();
+
+  CGameStore& Store() { return m_store; }
+  const std::string& ProgramFolder() const { return m_programFolder; }
+  bool Direct() const { return m_direct; }
+  bool RunningOnVistaOrLater() const { return m_runningOnVistaOrLater; }
+  HWND MainWindow() const { return m_mainWindow; }
+  void SetMainWindow(HWND hwnd) { m_mainWindow = hwnd; }
+
+ private:
+  // Each step returns false when the start-up ends there (no window, nothing saved).
+  bool EnsureElevated();
+  void SetUpProgramFolder();
+  bool EnsureSingleInstance();
+  bool RelaunchFromCopy();
+  bool LoadSkin(const std::string& skinName);
+  void RunMainWindow();
+
+  CGameStore m_store;
+  std::string m_programFolder;
+  std::string m_executablePath;
+  bool m_direct = false;
+  bool m_runningOnVistaOrLater = false;
+  HANDLE m_instanceMutex = nullptr;
+  HWND m_mainWindow = nullptr;
+};
+
+// Lobby version handed to the version check, the update backups and the crash capture.
+extern const char* const kLobbyVersion;
+
+}  // namespace vanto

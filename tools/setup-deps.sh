@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the demo need on a Debian 12 machine and
+# cross-builds the two libraries Debian does not ship for MinGW (libjpeg-turbo, libzip).
+# Idempotent: a second run only checks and takes a few seconds.
+#
+# Built libraries go to a cache outside the build tree, keyed by their upstream version:
+#   ${VANTO_DEPS_CACHE:-$HOME/.cache/vantogame-deps}/<name>-<version>/
+# The file deps.cmake in the cache names the prefixes for CMake.
+set -euo pipefail
+
+CACHE="${VANTO_DEPS_CACHE:-$HOME/.cache/vantogame-deps}"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+PACKAGES=(
+  cmake ninja-build make python3 pkg-config ca-certificates
+  g++ googletest
+  g++-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-tools libz-mingw-w64-dev
+  wine wine32:i386
+  xvfb xauth twm imagemagick xdotool x11-utils fonts-wqy-microhei
+  nsis p7zip-full unzip zip curl
+  libdeflate-dev zlib1g-dev
+)
+
+missing_packages() {
+  local p status
+  for p in "${PACKAGES[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    case "$status" in *"install ok installed"*) ;; *) echo "$p" ;; esac
+  done
+}
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  NEED_UPDATE=1
+fi
+MISSING=$(missing_packages)
+if [ -n "$MISSING" ] || [ -n "${NEED_UPDATE:-}" ]; then
+  echo "setup-deps: installing packages:" $MISSING
+  $SUDO apt-get update -q
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $MISSING
+fi
+
+HOST=i686-w64-mingw32
+mkdir -p "$CACHE"
+rm -rf "$CACHE"/src-*   # left over by an interrupted run
+
+# Source packages: enable deb-src once, fetch the upstream tarball of NAME into DIR.
+enable_deb_src() {
+  local f=/etc/apt/sources.list.d/debian.sources
+  if [ -f "$f" ] && ! grep -q '^Types:.*deb-src' "$f"; then
+    $SUDO sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
+    $SUDO apt-get update -q >&2
+  elif [ ! -f "$f" ] && ! grep -rqs '^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    grep -h '^deb ' /etc/apt/sources.list 2>/dev/null | sed 's/^deb /deb-src /' \
+      | $SUDO tee /etc/apt/sources.list.d/vantogame-src.list >/dev/null
+    $SUDO apt-get update -q >&2
+  fi
+}
+
+# fetch_orig NAME -> prints the path of the unpacked upstream source folder
+fetch_orig() {
+  local name=$1 work
+  work=$(mktemp -d "$CACHE/src-$name.XXXXXX")
+  (cd "$work" && apt-get source --download-only "$name" >/dev/null 2>&1) || {
+    enable_deb_src
+    (cd "$work" && apt-get source --download-only "$name" >&2)
+  }
+  local orig
+  orig=$(ls "$work"/"${name}"_*.orig.tar.* | head -n 1)
+  tar -xf "$orig" -C "$work"
+  echo "$work"
+}
+
+# build_dep NAME VERSION CMAKE_ARGS...: builds once into $CACHE/NAME-VERSION
+build_dep() {
+  local name=$1 version=$2; shift 2
+  local prefix="$CACHE/$name-$version"
+  if [ -f "$prefix/.built" ]; then
+    echo "$prefix"
+    return
+  fi
+  echo "setup-deps: building $name $version for $HOST" >&2
+  local work src
+  work=$(fetch_orig "$name")
+  src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  local got
+  got=$(basename "$(ls "$work"/"${name}"_*.orig.tar.* | head -n 1)" | sed -E "s/^${name}_([^.]+\.[^.]+\.[^.]+)\.orig.*/\1/")
+  if [ "$got" != "$version" ]; then
+    echo "setup-deps: note: Debian now serves $name $got (expected $version); building it" >&2
+    version=$got
+    prefix="$CACHE/$name-$version"
+  fi
+  rm -rf "$prefix"
+  cmake -S "$src" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
+  cmake --build "$work/build" >&2
+  cmake --install "$work/build" >&2
+  touch "$prefix/.built"
+  rm -rf "$work"
+  echo "$prefix"
+}
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+TOOLCHAIN="$HERE/../cmake/mingw-i686.cmake"
+
+JPEG_PREFIX=$(build_dep libjpeg-turbo "${LIBJPEG_TURBO_VERSION:-2.1.5}" \
+  -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF) || exit 1
+ZIP_PREFIX=$(build_dep libzip "${LIBZIP_VERSION:-1.7.3}" \
+  -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+  -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
+  -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
+  -DBUILD_DOC=OFF) || exit 1
+
+cat > "$CACHE/deps.cmake" <<CMAKE
+# Written by tools/setup-deps.sh
+set(VANTO_JPEG_PREFIX "$JPEG_PREFIX" CACHE PATH "libjpeg-turbo built for $HOST")
+set(VANTO_ZIP_PREFIX "$ZIP_PREFIX" CACHE PATH "libzip built for $HOST")
+CMAKE
+echo "setup-deps: ready ($CACHE/deps.cmake)"
