@@ -6,32 +6,35 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 JOBS=${JOBS:-$(nproc)}
+# Folder of the two builds (developers working side by side use one each).
+BUILD=${VANTO_BUILD_ROOT:-build}
 
 "$ROOT/tools/setup-deps.sh"
 DEPS="${VANTO_DEPS_CACHE:-$HOME/.cache/vantogame-deps}/deps.cmake"
 
 echo "== native build (AddressSanitizer + UBSan)"
-cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTO_SANITIZE=ON >/dev/null
-cmake --build build/native -j "$JOBS"
+cmake -S . -B "$BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTO_SANITIZE=ON >/dev/null
+cmake --build "$BUILD/native" -j "$JOBS"
 
 echo "== Windows build"
-cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release -C "$DEPS" \
+cmake -S . -B "$BUILD/win" -G Ninja -DCMAKE_BUILD_TYPE=Release -C "$DEPS" \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
-cmake --build build/win -j "$JOBS"
+cmake --build "$BUILD/win" -j "$JOBS"
 
 status=0
 echo "== native tests"
-(cd build/native && ctest --output-on-failure -j "$JOBS") || status=1
+(cd "$BUILD/native" && ctest --output-on-failure -j "$JOBS") || status=1
 
 echo "== Windows tests under Wine"
-export VANTO_BUILD_DIR="$ROOT/build/win"
+case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+export VANTO_BUILD_DIR="$BUILD/win"
 "$ROOT/tools/with-display.sh" bash -c '
   source "$0/tools/wine-env.sh"
   "$0/tools/wine-prefix.sh"
   # A warm Wine server, started with its output sent away: otherwise Wine processes inherit the
   # first test output and CTest waits for them.
   wineserver -p >/dev/null 2>&1
-  wine wineboot >/dev/null 2>&1 </dev/null || true
+  vanto_wine wineboot >/dev/null 2>&1 </dev/null || true
   rc=0
   (cd "$VANTO_BUILD_DIR" && ctest --output-on-failure) || rc=1
   wineserver -k >/dev/null 2>&1 || true

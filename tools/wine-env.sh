@@ -4,6 +4,8 @@
 export WINEPREFIX="${VANTO_WINEPREFIX:-$VANTO_BUILD_DIR/wineprefix}"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
-# GetACP() then returns 936 even though no Chinese locale is installed on Linux.
-export LC_ALL=zh_CN.UTF-8
+# Given to Wine processes only (see vanto_wine): GetACP() then returns 936 even though no
+# Chinese locale is installed on Linux (bash itself would warn about the missing locale).
+VANTO_WINE_LOCALE=zh_CN.UTF-8
+vanto_wine() { env LC_ALL="$VANTO_WINE_LOCALE" wine "$@"; }
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"

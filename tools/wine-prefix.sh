@@ -6,9 +6,9 @@ source "$(dirname "$0")/wine-env.sh"
 if [ -f "$WINEPREFIX/.vanto-ready" ]; then exit 0; fi
 mkdir -p "$WINEPREFIX"
 echo "wine-prefix: creating $WINEPREFIX" >&2
-DISPLAY= wineboot -i >/dev/null 2>&1 || true
+DISPLAY= env LC_ALL="$VANTO_WINE_LOCALE" wineboot -i >/dev/null 2>&1 || true
 wineserver -w
-reg() { wine reg add "$@" /f >/dev/null 2>&1; }
+reg() { vanto_wine reg add "$@" /f >/dev/null 2>&1; }
 reg 'HKCU\Software\Wine\Fonts\Replacements' /v '宋体' /t REG_SZ /d 'WenQuanYi Micro Hei'
 reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' /t REG_SZ /d 'WenQuanYi Micro Hei'
 reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'NSimSun' /t REG_SZ /d 'WenQuanYi Micro Hei'
