@@ -3,8 +3,11 @@
 
 Listens on 127.0.0.1 only and stops by itself after --max-seconds.
 
-    publisher_server.py --root DIR [--mirrors 3] [--max-seconds 600]
+    publisher_server.py --root DIR [--clean] [--mirrors 3] [--max-seconds 600]
                         [--port-file FILE] [--fault [PORT:]PATH=MODE ...] [-- COMMAND ...]
+
+--clean empties DIR first. Tests that need the server are declared in CMake with
+vanto_add_test(... PUBLISHER), which runs the test executable as COMMAND of this server.
 
 Ports: one "main" port plus one port per catalogue mirror (mirror1, mirror2, mirror3), all
 ephemeral. The first line on stdout is
@@ -53,6 +56,7 @@ import argparse
 import http.server
 import os
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -324,6 +328,7 @@ def wine_path(path):
 def main():
     parser = argparse.ArgumentParser(description="Local publisher server for tests and the demo")
     parser.add_argument("--root", required=True)
+    parser.add_argument("--clean", action="store_true", help="empty --root first")
     parser.add_argument("--mirrors", type=int, default=3)
     parser.add_argument("--max-seconds", type=float, default=600)
     parser.add_argument("--port-file")
@@ -336,6 +341,8 @@ def main():
     for item in args.fault:
         key, _, mode = item.rpartition("=")
         fixed[key] = mode
+    if args.clean and os.path.isdir(args.root):
+        shutil.rmtree(args.root)
     os.makedirs(os.path.join(args.root, "www"), exist_ok=True)
     deadline = time.monotonic() + args.max_seconds
     state = State(args.root, fixed, deadline)
