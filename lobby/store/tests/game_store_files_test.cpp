@@ -1,1 +1,258 @@
+// The game store on real profile files and the real registry (under Wine, code page 936).
+#include <windows.h>
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "lobby/store/game_store.h"
+
+using namespace vanto;
+
+namespace {
+
+const char kTestKey[] = "Software\\Halvex\\VantoLobbyStoreTest\\";
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+std::string RegistryValue(const char* name) {
+  char value[MAX_PATH] = "";
+  DWORD size = sizeof(value);
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTestKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
+  LONG rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? std::string(value) : "<none>";
+}
+
+// A fresh program folder and a fresh registry key for each test.
+class StoreFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EXPECT_EQ(GetACP(), 936u) << "tests expect the Chinese code page";
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    root = std::string(temp) + "vanto_store_" + std::to_string(GetCurrentProcessId()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+    Remove(root);
+    folder = root + "Lobby\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kTestKey);
+    Configure(store, folder);
+  }
+  void TearDown() override {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kTestKey);
+    Remove(root);
+  }
+  static void Configure(CGameStore& s, const std::string& programFolder) {
+    s.SetProgramFolder(programFolder);
+    s.SetRegistryKey(kTestKey);
+    s.SetWebSite("http://www.site.example");
+  }
+  static void Remove(const std::string& dir) {
+    std::string from = dir.substr(0, dir.size() - 1);
+    from.push_back('\0');
+    from.push_back('\0');
+    SHFILEOPSTRUCTA op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    SHFileOperationA(&op);
+  }
+  std::string Touch(const std::string& name) {
+    std::string path = root + name;
+    WriteAll(path, "MZ");
+    return path;
+  }
+
+  std::string root, folder;
+  CGameStore store;
+};
+
+std::string Section(int i, const std::string& name, const std::string& type, const std::string& group,
+                    const std::string& path, const std::string& extra = "") {
+  return "[Game" + std::to_string(i) + "]\r\nName=" + name + "\r\nType=" + type + "\r\nGroup=" + group +
+         "\r\nPath=" + path + "\r\n" + extra;
+}
+
+}  // namespace
+
+TEST_F(StoreFiles, MissingListIsCreatedWithTheDefaultSkin) {
+  EXPECT_EQ(store.LoadGameStore(), "VoverezOdazor");
+  EXPECT_TRUE(store.LocalGames.empty());
+  EXPECT_NE(ReadAll(folder + "LocalConfig.ini").find("DefSkin=VoverezOdazor"), std::string::npos);
+  // The first start creates the key and records where the list is.
+  EXPECT_EQ(RegistryValue("ConfigPath"), folder + "LocalConfig.ini");
+}
+
+TEST_F(StoreFiles, ReadsSectionsWithTheirRules) {
+  std::string big = "abcdefghijklmnopqrstuvwxyz0123";
+  WriteAll(folder + "LocalConfig.ini",
+           "[PARAM]\r\nLocalGameCount=7\r\nLastGame=C:\\a.exe\r\nDefSkin=Blue\r\n" +
+               Section(1, "One", "PLM", "MMORPG", "C:\\Games\\One\\Launch.exe") +
+               // Same launcher in other letter case and with slashes: the first one wins.
+               Section(2, "Dup", "PLM", "MMORPG", "c:/games/one/LAUNCH.exe") +
+               // A fifth key drops the section.
+               Section(3, "Five", "ABC", "MMORPG", "C:\\Five.exe", "Comment=x\r\n") +
+               Section(4, big, "ABC", "WEBGAME", "C:\\Four.exe") +
+               Section(5, "网页", "HRV", "WEBGAME", "HRV"));
+  EXPECT_EQ(store.LoadGameStore(), "Blue");
+  ASSERT_EQ(store.LocalGames.size(), 3u);  // count 7, only five sections exist
+  EXPECT_EQ(store.LocalGames[0].Name, "One");
+  EXPECT_EQ(store.LocalGames[1].Name, "abcdefghijklmnopqrst");
+  EXPECT_EQ(store.LocalGames[1].Group, kGroupWeb);
+  EXPECT_EQ(store.LocalGames[2].Name, "网页");
+  EXPECT_EQ(store.LastGame, "C:\\a.exe");
+  EXPECT_TRUE(store.HasLastGame);
+}
+
+TEST_F(StoreFiles, CountOfZeroReadsNoSections) {
+  WriteAll(folder + "LocalConfig.ini", "[PARAM]\r\nLocalGameCount=0\r\nLastGame=abcd\r\n" +
+                                           Section(1, "One", "PLM", "MMORPG", "C:\\One.exe"));
+  store.LoadGameStore();
+  EXPECT_TRUE(store.LocalGames.empty());
+  EXPECT_FALSE(store.HasLastGame);  // four bytes do not count as a last game
+}
+
+TEST_F(StoreFiles, DeleteThenSaveRenumbersWithoutGaps) {
+  WriteAll(folder + "LocalConfig.ini",
+           "[PARAM]\r\nLocalGameCount=3\r\nLastGame=\r\n" + Section(1, "A", "PLM", "MMORPG", "C:\\A.exe") +
+               Section(2, "B", "ABC", "MMORPG", "C:\\B.exe") + Section(3, "C", "HRV", "WEBGAME", "HRV"));
+  store.LoadGameStore();
+  ASSERT_TRUE(store.DeleteLocalGame("c:/b.exe"));
+  store.SetLastGame("C:\\A.exe");
+  ASSERT_TRUE(store.SaveLocalGameList());
+  EXPECT_EQ(ReadAll(folder + "LocalConfig.ini"),
+            "[PARAM]\r\nDefSkin=VoverezOdazor\r\nLocalGameCount=2\r\nLastGame=C:\\A.exe\r\n"
+            "[Game1]\r\nName=A\r\nType=PLM\r\nGroup=MMORPG\r\nPath=C:\\A.exe\r\n"
+            "[Game2]\r\nName=C\r\nType=HRV\r\nGroup=WEBGAME\r\nPath=HRV\r\n");
+  EXPECT_EQ(GetFileAttributesA((folder + "LocalConfig.ini.new").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  CGameStore again;
+  Configure(again, folder);
+  again.LoadGameStore();
+  ASSERT_EQ(again.LocalGames.size(), 2u);
+  EXPECT_EQ(again.LocalGames[1].Name, "C");
+}
+
+TEST_F(StoreFiles, FailedSaveKeepsThePreviousList) {
+  const std::string original = "[PARAM]\r\nLocalGameCount=1\r\n" + Section(1, "A", "PLM", "MMORPG", "C:\\A.exe");
+  WriteAll(folder + "LocalConfig.ini", original);
+  store.LoadGameStore();
+  store.LocalGames.clear();
+  // The staging file cannot be created: a folder stands in its place.
+  CreateDirectoryA((folder + "LocalConfig.ini.new").c_str(), nullptr);
+  EXPECT_FALSE(store.SaveLocalGameList());
+  EXPECT_EQ(ReadAll(folder + "LocalConfig.ini"), original);
+}
+
+TEST_F(StoreFiles, CatalogueSectionsUrlsAndFlagship) {
+  WriteAll(folder + "VTConfig.ini",
+           "[PARAM]\r\nGameCount=4\r\nGame1=Alpha\r\nGame2=Broken\r\nGame3=Alpha2\r\nGame4=Web\r\n"
+           "[Alpha]\r\nGameGroup=MMORPG\r\nGameName=阿尔法\r\nGameGrade=TESTING\r\nGameType=ABC\r\n"
+           "GameURLDownLoad=http://d\r\nGameURLDownLoad_MAX=http://dm\r\nGameURLHome=http://h\r\n"
+           "GameURLHome_MAX=http://hm\r\nGameLaunchName=Launch.exe\r\n"
+           "[Broken]\r\nGameGroup=MMORPG\r\nGameName=x\r\nGameType=BRK\r\n"
+           "[Alpha2]\r\nGameGroup=MMORPG\r\nGameName=again\r\nGameGrade=\r\nGameType=abc\r\n"
+           "GameURLDownLoad=\r\nGameURLDownLoad_MAX=\r\nGameURLHome=\r\nGameURLHome_MAX=\r\nGameLaunchName=\r\n"
+           "[Web]\r\nGameGroup=WEBGAME\r\nGameName=网页\r\nGameGrade=OPERATING\r\nGameType=HRV\r\n"
+           "GameURLDownLoad=\r\nGameURLDownLoad_MAX=\r\nGameURLHome=http://hrv\r\nGameURLHome_MAX=\r\nGameLaunchName=\r\n"
+           "[URL]\r\nVTHOME=http://home\r\nVTHOME_MAX=abcd\r\nVTGAME=http://game\r\nVTCS=\r\n");
+  store.LoadCatalogue();
+  ASSERT_EQ(store.Catalogue.size(), 2u);
+  EXPECT_EQ(store.Catalogue[0].Name, "阿尔法");
+  EXPECT_TRUE(store.Catalogue[0].Testing);
+  EXPECT_EQ(store.Catalogue[1].Type, "HRV");
+  EXPECT_EQ(store.SiteURLs.size(), 2u);  // values of four bytes or less are ignored
+  EXPECT_EQ(store.SiteURLs[2], "http://home");
+  EXPECT_EQ(store.SiteURLs[0], "http://game");
+  store.EnsureFlagshipEntry();
+  ASSERT_EQ(store.Catalogue.size(), 3u);
+  EXPECT_EQ(store.Catalogue[0].Type, "PLM");
+  EXPECT_EQ(store.Catalogue[0].DownloadPage, "http://www.site.example/razedozo/plm/download_plm.shtml");
+}
+
+TEST_F(StoreFiles, InstallerMarkerRegistersTheGameOnce) {
+  WriteAll(folder + "VTConfig.ini",
+           "[PARAM]\r\nGameCount=1\r\nGame1=P\r\n[P]\r\nGameGroup=MMORPG\r\nGameName=Orvanta\r\n"
+           "GameGrade=\r\nGameType=PLM\r\nGameURLDownLoad=\r\nGameURLDownLoad_MAX=\r\nGameURLHome=\r\n"
+           "GameURLHome_MAX=\r\nGameLaunchName=Launch.exe\r\n");
+  WriteAll(folder + "GameName", "[Param]\r\nGameType=plm\r\n");
+  const std::string launcher = Touch("Launch.exe");
+  store.LoadGameStore();
+  store.AddLocalGame({"Orvanta", "PLM", kGroupClient, "C:\\Other\\Launch.exe"});
+  store.LoadCatalogue();
+  store.EnsureFlagshipEntry();
+  store.RegisterInstalledGame();
+  ASSERT_TRUE(store.TakeNewGameRegistered());
+  EXPECT_FALSE(store.TakeNewGameRegistered());
+  ASSERT_EQ(store.LocalGames.size(), 2u);
+  EXPECT_EQ(store.LocalGames[1].Name, "Orvanta(1)");  // the name is taken by another entry
+  EXPECT_EQ(store.LocalGames[1].Path, launcher);
+  EXPECT_EQ(store.NewGamePath, launcher);
+  store.DeleteInstallerMarker();
+  EXPECT_EQ(GetFileAttributesA((folder + "GameName").c_str()), INVALID_FILE_ATTRIBUTES);
+  store.RegisterInstalledGame();  // no marker any more
+  EXPECT_EQ(store.LocalGames.size(), 2u);
+}
+
+TEST_F(StoreFiles, FirstLaunchRenamesTheFlagshipOnce) {
+  WriteAll(folder + "LocalConfig.ini", "[PARAM]\r\nLocalGameCount=2\r\n" +
+                                           Section(1, "Other", "ABC", "MMORPG", "C:\\B.exe") +
+                                           Section(2, "Mine", "PLM", "MMORPG", "C:\\A.exe"));
+  store.LoadGameStore();  // no key yet: nothing renamed, the key is created
+  EXPECT_EQ(store.LocalGames[1].Name, "Mine");
+  CGameStore second;
+  Configure(second, folder);
+  second.LoadGameStore();
+  EXPECT_EQ(second.LocalGames[1].Name, "Orvanta之Tessaly");
+  EXPECT_EQ(RegistryValue("FirstLaunch"), "1.0.4.6");
+  CGameStore third;
+  Configure(third, folder);
+  third.LoadGameStore();
+  EXPECT_EQ(third.LocalGames[1].Name, "Mine");
+}
+
+TEST_F(StoreFiles, MovedProgramFolderMergesTheOldList) {
+  const std::string kept = Touch("Kept.exe");
+  const std::string oldFolder = root + "Old\\";
+  CreateDirectoryA(oldFolder.c_str(), nullptr);
+  WriteAll(oldFolder + "LocalConfig.ini",
+           "[PARAM]\r\nLocalGameCount=3\r\nLastGame=" + kept + "\r\n" +
+               Section(1, "Kept", "ABC", "MMORPG", kept) +
+               Section(2, "Gone", "ABC", "MMORPG", root + "Gone.exe") +
+               Section(3, "Here", "ABC", "MMORPG", root + "Here.exe"));
+  const std::string here = Touch("Here.exe");
+  CGameStore before;
+  Configure(before, oldFolder);
+  before.LoadGameStore();  // the old start recorded its list in the registry
+
+  WriteAll(folder + "LocalConfig.ini", "[PARAM]\r\nLocalGameCount=1\r\n" + Section(1, "Here", "ABC", "MMORPG", here));
+  store.LoadGameStore();
+  ASSERT_EQ(store.LocalGames.size(), 2u);
+  EXPECT_EQ(store.LocalGames[0].Name, "Here");
+  EXPECT_EQ(store.LocalGames[1].Name, "Kept");  // the missing launcher stays behind
+  EXPECT_EQ(store.LastGame, kept);
+  EXPECT_TRUE(store.TakeLastGame());
+  EXPECT_FALSE(store.TakeLastGame());
+  EXPECT_EQ(RegistryValue("ConfigPath"), folder + "LocalConfig.ini");
+}

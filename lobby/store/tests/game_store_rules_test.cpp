@@ -1,1 +1,160 @@
+// Rules of the game store that need no files: section keys, acceptance, names, pages.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "lobby/store/game_records.h"
+#include "lobby/store/game_store.h"
+
+using namespace vanto;
+
+namespace {
+std::vector<std::string> Keys(const std::string& buffer) {
+  return ParseSectionKeyNames(buffer.data(), buffer.size());
+}
+
+std::map<std::string, std::string> LocalValues(const std::string& name) {
+  return {{"Name", name}, {"Type", "PLM"}, {"Group", "MMORPG"}, {"Path", "C:\\G\\Launch.exe"}};
+}
+
+CatalogueGame Game(const std::string& type, const std::string& name) {
+  CatalogueGame g;
+  g.Type = type;
+  g.Name = name;
+  g.HomePage = "http://h/" + type;
+  g.HomePageMax = "http://h/" + type + "_max";
+  g.DownloadPage = "http://d/" + type;
+  g.DownloadPageMax = "http://d/" + type + "_max";
+  return g;
+}
+}  // namespace
+
+TEST(SectionKeys, BlanksAndEqualsRemovedFirstOccurrenceWins) {
+  const std::string buffer("Name=a\0 Ty pe =b\0Name=c\0Group\0\0garbage", 38);
+  EXPECT_EQ(Keys(buffer), (std::vector<std::string>{"Name", "Type", "Group"}));
+  EXPECT_TRUE(Keys(std::string("\0\0", 2)).empty());
+  // A buffer without a terminating NUL is walked only up to its size.
+  EXPECT_EQ(Keys(std::string("Path=x", 6)), (std::vector<std::string>{"Path"}));
+}
+
+TEST(LocalSection, ExactlyFourKeysAndTheNameCut) {
+  LocalGame game;
+  std::vector<std::string> four = {"Name", "Type", "Group", "Path"};
+  ASSERT_TRUE(MakeLocalGame(four, LocalValues("Orvanta"), &game));
+  EXPECT_EQ(game.Group, kGroupClient);
+  EXPECT_EQ(game.Path, "C:\\G\\Launch.exe");
+
+  std::vector<std::string> five = four;
+  five.push_back("Comment");
+  EXPECT_FALSE(MakeLocalGame(five, LocalValues("x"), &game));
+  EXPECT_FALSE(MakeLocalGame({"Name", "Type", "Group"}, LocalValues("x"), &game));
+
+  ASSERT_TRUE(MakeLocalGame(four, LocalValues("abcdefghijklmnopqrstuvwxyz0123"), &game));
+  EXPECT_EQ(game.Name, "abcdefghijklmnopqrst");
+  // Cutting at 20 bytes would split the last Chinese character: it goes whole.
+  ASSERT_TRUE(MakeLocalGame(four, LocalValues("abcdefghijklmnopqrs中文"), &game));
+  EXPECT_EQ(game.Name, "abcdefghijklmnopqrs");
+
+  auto values = LocalValues("x");
+  values["Group"] = "mmorpg";  // only the exact text means a client game
+  ASSERT_TRUE(MakeLocalGame(four, values, &game));
+  EXPECT_EQ(game.Group, kGroupWeb);
+}
+
+TEST(CatalogueSection, NineKnownKeysRequired) {
+  std::vector<std::string> keys(kCatalogueKeys, kCatalogueKeys + 9);
+  std::map<std::string, std::string> values = {
+      {"GameGroup", "MMORPG"}, {"GameName", "测试"}, {"GameGrade", "TESTING"},
+      {"GameType", "ABC"},     {"GameLaunchName", "Launch.exe"}};
+  CatalogueGame game;
+  ASSERT_TRUE(MakeCatalogueGame(keys, values, &game));
+  EXPECT_EQ(game.Group, kGroupClient);
+  EXPECT_TRUE(game.Testing);
+  EXPECT_EQ(game.LaunchName, "Launch.exe");
+
+  auto other = keys;
+  other[8] = "GameLauncher";  // nine keys, but not the nine
+  EXPECT_FALSE(MakeCatalogueGame(other, values, &game));
+  other = keys;
+  other.push_back("Extra");
+  EXPECT_FALSE(MakeCatalogueGame(other, values, &game));
+  values["GameGrade"] = "testing";
+  values["GameGroup"] = "WEBGAME";
+  ASSERT_TRUE(MakeCatalogueGame(keys, values, &game));
+  EXPECT_FALSE(game.Testing);
+  EXPECT_EQ(game.Group, kGroupWeb);
+}
+
+TEST(InstalledLauncher, ParentOfTheProgramFolder) {
+  EXPECT_EQ(InstalledLauncherPath("C:\\Games\\PLM\\Lobby\\", "Launch.exe"), "C:\\Games\\PLM\\Launch.exe");
+  EXPECT_EQ(InstalledLauncherPath("C:\\Lobby\\", "L.exe"), "C:\\L.exe");
+  EXPECT_EQ(InstalledLauncherPath("Lobby\\", "L.exe"), "");
+  // "\x95\x5C" ends in a backslash byte that is part of a character, not a separator.
+  EXPECT_EQ(InstalledLauncherPath("C:\\A\x95\x5C\\", "L.exe"), "C:\\L.exe");
+}
+
+TEST(GameStore, LocalQueriesCompareByPathKey) {
+  CGameStore store;
+  store.AddLocalGame({"One", "PLM", kGroupClient, "C:\\Games\\One\\Launch.exe"});
+  store.AddLocalGame({"Two", "ABC", kGroupClient, "C:\\Games\\Two\\Launch.exe"});
+  EXPECT_EQ(store.GetLocalGameType("c:/games/one/LAUNCH.EXE"), "PLM");
+  EXPECT_EQ(store.GetLocalGameType("C:\\Nowhere.exe"), "");
+
+  EXPECT_TRUE(store.IsNameTakenByOther("Two", "C:\\Games\\One\\Launch.exe"));
+  EXPECT_FALSE(store.IsNameTakenByOther("Two", "c:/games/two/launch.exe"));  // its own name
+  EXPECT_FALSE(store.IsNameTakenByOther("two", "C:\\Games\\One\\Launch.exe"));  // case-sensitive
+
+  int notices = 0;
+  store.SetPathTakenNotice([&] { ++notices; });
+  // Same file in another letter case: no change and no notice.
+  EXPECT_FALSE(store.ChangeLocalGamePath("C:\\Games\\One\\Launch.exe", "c:\\games\\one\\launch.exe"));
+  EXPECT_EQ(notices, 0);
+  EXPECT_FALSE(store.ChangeLocalGamePath("C:\\Games\\One\\Launch.exe", "C:/Games/Two/Launch.exe"));
+  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(store.ChangeLocalGamePath("C:\\Games\\One\\Launch.exe", "D:\\One\\Launch.exe"));
+  EXPECT_EQ(store.GetLocalGameType("d:\\one\\launch.exe"), "PLM");
+
+  store.RenameLocalGame("D:/one/launch.exe", "Renamed");
+  EXPECT_EQ(store.LocalGames[0].Name, "Renamed");
+  EXPECT_EQ(store.ChooseFreeName("Two", "X:\\new.exe"), "Two(1)");
+  store.AddLocalGame({"Two(1)", "ABC", kGroupClient, "E:\\Launch.exe"});
+  EXPECT_EQ(store.ChooseFreeName("Two", "X:\\new.exe"), "Two(2)");
+}
+
+TEST(GameStore, FlagshipEntryAddedAtTheFrontOnlyWhenMissing) {
+  CGameStore store;
+  store.SetWebSite("http://www.site.example");
+  store.Catalogue = {Game("ABC", "A"), Game("plm", "lower case is another code")};
+  store.EnsureFlagshipEntry();
+  ASSERT_EQ(store.Catalogue.size(), 3u);
+  EXPECT_EQ(store.Catalogue[0].Type, "PLM");
+  EXPECT_EQ(store.Catalogue[0].Name, "Orvanta");
+  EXPECT_EQ(store.Catalogue[0].HomePage, "http://www.site.example/razedozo/plm/plm.shtml");
+  EXPECT_EQ(store.Catalogue[0].LaunchName, "Launch.exe");
+  store.EnsureFlagshipEntry();
+  EXPECT_EQ(store.Catalogue.size(), 3u);
+}
+
+TEST(GameStore, PageQueriesFollowTheMaximisedState) {
+  CGameStore store;
+  bool maximised = false;
+  store.SetMaximisedQuery([&] { return maximised; });
+  store.Catalogue = {Game("ABC", "A")};
+  EXPECT_EQ(store.GetHomePage("abc"), "http://h/ABC");
+  EXPECT_EQ(store.CurrentPageMax, "http://h/ABC_max");
+  maximised = true;
+  EXPECT_EQ(store.GetDownloadPage("ABC"), "http://d/ABC_max");
+  EXPECT_EQ(store.CurrentPage, "http://d/ABC");
+  EXPECT_EQ(store.GetHomePage("none"), "");
+  EXPECT_EQ(store.CurrentPage, "");
+  EXPECT_EQ(store.CurrentPageMax, "");
+
+  store.SiteURLs = {{0, "http://game"}, {2, "http://home"}, {3, "http://home_max"}};
+  EXPECT_EQ(store.GetSiteURL(0), "");  // no "_MAX" variant while maximised
+  EXPECT_EQ(store.CurrentPage, "http://game");
+  EXPECT_EQ(store.GetSiteURL(2), "http://home_max");
+  EXPECT_EQ(store.GetSiteURL(4), "");
+  maximised = false;
+  EXPECT_EQ(store.GetSiteURL(0), "http://game");
+  EXPECT_EQ(store.CurrentPageMax, "");
+}
