@@ -1,0 +1,236 @@
+// Lobby start-up end to end: the real VantoGame.exe in a fresh program folder, real processes.
+#include <windows.h>
+#include <psapi.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char kTitle[] = "Halvex大厅";
+
+// A Linux path from the environment, as Wine sees it (drive Z: is the root).
+std::string WindowsPathFromEnv(const char* name) {
+  const char* value = std::getenv(name);
+  std::string path = value ? value : "";
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void ShellOperation(UINT func, const std::string& from, const std::string& to = "") {
+  std::string src = from + '\0' + '\0';
+  std::string dst = to + '\0' + '\0';
+  SHFILEOPSTRUCTA op{};
+  op.wFunc = func;
+  op.pFrom = src.c_str();
+  op.pTo = to.empty() ? nullptr : dst.c_str();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_NOCONFIRMMKDIR;
+  SHFileOperationA(&op);
+}
+
+HWND WaitForWindow(DWORD timeoutMs, HWND except = nullptr) {
+  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    HWND hwnd = FindWindowA(nullptr, kTitle);
+    if (hwnd && hwnd != except) return hwnd;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+BOOL CALLBACK CountLobbyWindow(HWND hwnd, LPARAM counter) {
+  char title[64] = "";
+  GetWindowTextA(hwnd, title, sizeof(title));
+  if (std::string(title) == kTitle) ++*reinterpret_cast<int*>(counter);
+  return TRUE;
+}
+
+int CountLobbyWindows() {
+  int count = 0;
+  EnumWindows(CountLobbyWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+std::string ImageOfWindowProcess(HWND hwnd, HANDLE* process) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(hwnd, &id);
+  *process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, id);
+  char image[MAX_PATH] = "";
+  if (*process) GetModuleFileNameExA(*process, nullptr, image, MAX_PATH);
+  return image;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // No lobby of an earlier test may still be around.
+    ASSERT_EQ(FindWindowA(nullptr, kTitle), nullptr);
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    folder = std::string(temp) + "vanto_startup_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+    ShellOperation(FO_DELETE, folder.substr(0, folder.size() - 1));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string program = WindowsPathFromEnv("VANTO_PROGRAM_DIR");
+    ASSERT_TRUE(CopyFileA((program + "VantoGame.exe").c_str(), (folder + "VantoGame.exe").c_str(), FALSE));
+    if (Exists(program + "Skin")) ShellOperation(FO_COPY, program + "Skin", folder + "Skin");
+  }
+
+  void TearDown() override {
+    // Close whatever this test left open, then remove its folder.
+    for (int i = 0; i < 20; ++i) {
+      HWND hwnd = FindWindowA(nullptr, kTitle);
+      if (!hwnd) break;
+      HANDLE process = nullptr;
+      ImageOfWindowProcess(hwnd, &process);
+      PostMessageA(hwnd, WM_CLOSE, 0, 0);
+      if (process) {
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+      }
+    }
+    ShellOperation(FO_DELETE, folder.substr(0, folder.size() - 1));
+  }
+
+  HANDLE Start(const std::string& exe, const std::string& arguments = "", DWORD flags = 0) {
+    std::string commandLine = "\"" + folder + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, flags, nullptr,
+                        folder.c_str(), &startup, &info))
+      return nullptr;
+    CloseHandle(info.hThread);
+    return info.hProcess;
+  }
+
+  // Closes the lobby through its window and waits for the process to end.
+  void CloseLobby(HWND hwnd) {
+    HANDLE process = nullptr;
+    ImageOfWindowProcess(hwnd, &process);
+    ASSERT_NE(process, nullptr);
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    CloseHandle(process);
+  }
+
+  std::string folder;
+};
+
+}  // namespace
+
+TEST_F(Startup, RunsFromACopyAndSavesTheListAtExit) {
+  HANDLE launcher = Start("VantoGame.exe");
+  ASSERT_NE(launcher, nullptr);
+  // The first process only makes the copy and starts it.
+  EXPECT_EQ(WaitForSingleObject(launcher, 10000), WAIT_OBJECT_0);
+  CloseHandle(launcher);
+  HWND hwnd = WaitForWindow(15000);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_TRUE(Exists(folder + "VantoGame.bin"));
+  HANDLE process = nullptr;
+  std::string image = ImageOfWindowProcess(hwnd, &process);
+  CloseHandle(process);
+  EXPECT_EQ(lstrcmpiA(image.c_str(), (folder + "VantoGame.bin").c_str()), 0) << image;
+
+  DeleteFileA((folder + "LocalConfig.ini").c_str());  // written anew at exit
+  CloseLobby(hwnd);
+  std::string list = ReadAll(folder + "LocalConfig.ini");
+  EXPECT_NE(list.find("LocalGameCount=0"), std::string::npos) << list;
+  EXPECT_NE(list.find("DefSkin=VoverezOdazor"), std::string::npos) << list;
+}
+
+TEST_F(Startup, DirectRunsInPlace) {
+  HANDLE lobby = Start("VantoGame.exe", "-direct");
+  ASSERT_NE(lobby, nullptr);
+  HWND hwnd = WaitForWindow(15000);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_FALSE(Exists(folder + "VantoGame.bin"));
+  HANDLE process = nullptr;
+  std::string image = ImageOfWindowProcess(hwnd, &process);
+  CloseHandle(process);
+  EXPECT_EQ(lstrcmpiA(image.c_str(), (folder + "VantoGame.exe").c_str()), 0) << image;
+  CloseLobby(hwnd);
+  CloseHandle(lobby);
+}
+
+TEST_F(Startup, SecondStartOnlyWakesTheFirst) {
+  HANDLE first = Start("VantoGame.exe", "-direct");
+  HWND hwnd = WaitForWindow(15000);
+  ASSERT_NE(hwnd, nullptr);
+  ShowWindow(hwnd, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(hwnd));
+
+  HANDLE second = Start("VantoGame.exe", "-direct");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(WaitForSingleObject(second, 10000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(second, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(second);
+  EXPECT_EQ(WaitForSingleObject(first, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // still running
+  EXPECT_EQ(CountLobbyWindows(), 1);
+  EXPECT_FALSE(IsIconic(hwnd));  // brought back by the wake-up message
+  CloseLobby(hwnd);
+  CloseHandle(first);
+}
+
+TEST_F(Startup, StaleCopyWithoutWindowIsEnded) {
+  HANDLE stale = Start("VantoGame.exe", "-direct");
+  HWND staleWindow = WaitForWindow(15000);
+  ASSERT_NE(staleWindow, nullptr);
+  // A copy whose window can no longer be found, as a hung one would be.
+  SetWindowTextA(staleWindow, "hung");
+
+  HANDLE fresh = Start("VantoGame.exe", "-direct");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(WaitForSingleObject(stale, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(stale, &code);
+  EXPECT_EQ(code, 0xFFFFFFFFu);  // terminated, not closed
+  HWND hwnd = WaitForWindow(15000);
+  ASSERT_NE(hwnd, nullptr);
+  CloseLobby(hwnd);
+  CloseHandle(stale);
+  CloseHandle(fresh);
+}
+
+TEST_F(Startup, LockedCopyEndsTheNewStartAfterItsRetries) {
+  HANDLE launcher = Start("VantoGame.exe");
+  ASSERT_EQ(WaitForSingleObject(launcher, 10000), WAIT_OBJECT_0);
+  CloseHandle(launcher);
+  HWND running = WaitForWindow(15000);
+  ASSERT_NE(running, nullptr);
+  SetWindowTextA(running, "hidden");  // so the next start does not just wake it
+
+  DWORD began = GetTickCount();
+  HANDLE second = Start("VantoGame.exe");
+  ASSERT_EQ(WaitForSingleObject(second, 15000), WAIT_OBJECT_0);
+  DWORD took = GetTickCount() - began;
+  CloseHandle(second);
+  // 21 attempts 100 ms apart to remove the running copy, then the start gives up.
+  EXPECT_GE(took, 1800u);
+  EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr);
+  EXPECT_TRUE(Exists(folder + "VantoGame.bin"));
+  SetWindowTextA(running, kTitle);
+  CloseLobby(running);
+}
