@@ -13,7 +13,7 @@ SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
-  cmake ninja-build make python3 pkg-config ca-certificates
+  cmake ninja-build make python3 pkg-config ca-certificates file
   g++ googletest
   g++-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-tools libz-mingw-w64-dev
   wine wine32:i386
