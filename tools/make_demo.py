@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Writes the demo publisher's files: a catalogue on the three mirrors and the web pages.
+
+Usage: make_demo.py SERVER_ROOT WEB_BASE
+SERVER_ROOT is the --root folder of tools/publisher_server.py; WEB_BASE the address of its main
+port ("http://127.0.0.1:<port>"), used in the catalogue's page addresses. Texts are written in
+GBK, as the publisher's files are.
+"""
+import os
+import sys
+
+# (section, group, name, grade, code, launcher)
+GAMES = [
+    ("Orvanta", "MMORPG", "Orvanta", "OPERATING", "PLM", "Launch.exe"),
+    ("StarSea", "MMORPG", "星海传说", "OPERATING", "XHC", "StarSea.exe"),
+    ("IronBlade", "MMORPG", "铁血战刃", "OPERATING", "TXZ", "Blade.exe"),
+    ("CloudRealm", "MMORPG", "云中仙境", "OPERATING", "YZX", "Cloud.exe"),
+    ("DragonCourt", "MMORPG", "龙庭争霸", "TESTING", "LTZ", "Dragon.exe"),
+    ("FrostPeak", "MMORPG", "冰峰要塞", "TESTING", "BFY", "Frost.exe"),
+    ("MoonRiver", "MMORPG", "月河奇缘", "TESTING", "YHQ", "MoonRiver.exe"),
+    ("Harvest", "WEBGAME", "丰收农场", "OPERATING", "HRV", ""),
+    ("SkyCity", "WEBGAME", "天空之城", "OPERATING", "TKC", ""),
+    ("TeaHouse", "WEBGAME", "茶馆三国", "OPERATING", "CGS", ""),
+    ("PetIsland", "WEBGAME", "萌宠岛", "TESTING", "MCD", ""),
+    ("SailAway", "WEBGAME", "扬帆远航", "TESTING", "YFY", ""),
+]
+
+SITE = ["VTGAME", "VTHOME", "VTCS", "VTHALL", "VTACCOUNT", "VTHALLDOWNLOAD"]
+
+PAGE = """<html><head><meta http-equiv="Content-Type" content="text/html; charset=gb2312">
+<title>{title}</title></head>
+<body style="margin:0;font-family:宋体;background:#10182a;color:#e8ecf4">
+<div style="padding:24px 32px;background:linear-gradient(#24406e,#10182a)">
+<h1 style="margin:0 0 8px 0">{title}</h1><p>{text}</p>
+<p><a id="startgame" href="#" style="color:#ffd76a">开始游戏</a></p></div></body></html>
+"""
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(text.replace("\n", "\r\n").encode("gbk"))
+
+
+def catalogue(web, newest="1.0.4.8"):
+    lines = ["[PARAM]", "GameCount=%d" % len(GAMES)]
+    lines += ["Game%d=%s" % (i + 1, g[0]) for i, g in enumerate(GAMES)]
+    for section, group, name, grade, code, launcher in GAMES:
+        base = "%s/games/%s" % (web, code.lower())
+        lines += ["", "[%s]" % section, "GameGroup=" + group, "GameName=" + name,
+                  "GameGrade=" + grade, "GameType=" + code,
+                  "GameURLDownLoad=%s/download.html" % base,
+                  "GameURLDownLoad_MAX=%s/download_max.html" % base,
+                  "GameURLHome=%s/home.html" % base, "GameURLHome_MAX=%s/home_max.html" % base,
+                  "GameLaunchName=" + launcher]
+    lines += ["", "[URL]"]
+    for key in SITE:
+        lines.append("%s=%s/site/%s.html" % (key, web, key.lower()))
+        lines.append("%s_MAX=%s/site/%s_max.html" % (key, web, key.lower()))
+    lines += ["", "[Version]", "NewVTZoru=" + newest,
+              "NewVTZoruUrl1=%s/update/VantoGame.zip" % web,
+              "NewVTZoruUrl2=%s/update/VantoGame.zip" % web,
+              "NewVTZoruUrl3=%s/update/VantoGame.zip" % web]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    root, web = sys.argv[1], sys.argv[2].rstrip("/")
+    text = catalogue(web)
+    for n in (1, 2, 3):
+        write(os.path.join(root, "mirror%d" % n, "plmtest", "VantoGame", "VTConfig.ini"), text)
+    www = os.path.join(root, "www")
+    for section, group, name, grade, code, launcher in GAMES:
+        for page in ("home", "home_max", "download", "download_max"):
+            write(os.path.join(www, "games", code.lower(), page + ".html"),
+                  PAGE.format(title=name, text="%s · %s" % (
+                      "客户端游戏" if group == "MMORPG" else "网页游戏",
+                      "测试中" if grade == "TESTING" else "运营中")))
+    for key in SITE:
+        for suffix in ("", "_max"):
+            write(os.path.join(www, "site", key.lower() + suffix + ".html"),
+                  PAGE.format(title="Halvex大厅", text=key))
+
+
+if __name__ == "__main__":
+    main()
