@@ -1,0 +1,108 @@
+// CAutoDownload: fetches one file over HTTP into a local file on a worker thread and reports
+// every step as a status code (download_status.h) through Notify and an optional callback.
+#pragma once
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "lobby/update/download_status.h"
+
+namespace vanto {
+
+class CAutoDownload;
+
+// Called on every Notify with the caller's user data; a non-zero result asks for cancellation.
+typedef int (*AutoDownloadCallback)(void* userData, CAutoDownload* download);
+
+class CAutoDownload {
+ public:
+  static constexpr const char* kUserAgent = "VantoRazeDozo";
+  static constexpr DWORD kBlockSize = 10240;
+
+  CAutoDownload();
+  virtual ~CAutoDownload();
+  CAutoDownload(const CAutoDownload&) = delete;
+  CAutoDownload& operator=(const CAutoDownload&) = delete;
+
+  // Takes the URL and the destination; status 1 and true, or status 2 and false when either
+  // is empty or the URL cannot be cracked into a known scheme.
+  virtual bool Start(const char* url, const char* localPath, void* userData,
+                     AutoDownloadCallback callback);
+  // Starts the worker (status 3); with `wait` returns when the transfer has ended.
+  virtual bool Run(bool wait);
+  virtual int GetStatus() const { return m_status; }
+  virtual int GetPhase() const { return m_phase; }
+  virtual const char* GetUrl() const { return m_url.c_str(); }
+  virtual const char* GetLocalPath() const { return m_localPath.c_str(); }
+  virtual void GetSizeInfo(bool* sizeKnown, DWORD* total, DWORD* received) const;
+  virtual int GetSpeed() const { return m_speed; }
+  virtual int GetRemainingTime() const { return m_remaining; }
+  virtual void OnInternetStatus(HINTERNET handle, DWORD status, void* info, DWORD infoLength);
+  virtual void Notify();
+
+  void Cancel() { m_cancel = true; }
+  bool IsCancelled() const { return m_cancel; }
+  // Closes the file and every handle and brings every field back to its initial value.
+  void Reset();
+
+  // Trace lines to the external trace window; off unless switched on.
+  void SetTrace(bool on) { m_trace = on; }
+  // Overall limit in seconds while working; -1 means none.
+  void SetTimeOut(int seconds) { m_timeOut = seconds; }
+  int GetTimeOut() const { return m_timeOut; }
+  int GetScheme() const { return m_scheme; }
+  const std::string& GetHostName() const { return m_hostName; }
+  const std::string& GetUrlPath() const { return m_urlPath; }
+  int GetPort() const { return m_port; }
+  const std::string& GetErrorText() const { return m_errorText; }
+
+ private:
+  static unsigned __stdcall ThreadMain(void* self);
+  static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status,
+                                      LPVOID info, DWORD infoLength);
+  void Transfer();
+  // Ends the transfer with `status` (reported through Notify).
+  void Fail(int status);
+  // The cancel and time-out test between steps; false when the transfer has ended.
+  bool Check();
+  bool CrackUrl();
+  void SetStatus(int status) { m_status = status; }
+  void CloseTransfer();
+  void WaitForWorker();
+  void Trace(const char* format, ...);
+
+  bool m_trace = false;
+  HWND m_traceWindow = nullptr;
+  bool m_traceLookedUp = false;
+  std::atomic<int> m_phase{kPhaseStarting};
+  std::atomic<int> m_status{0};
+  std::string m_url;
+  std::string m_localPath;
+  void* m_userData = nullptr;
+  AutoDownloadCallback m_callback = nullptr;
+  int m_scheme = -1;
+  std::string m_hostName;
+  std::string m_urlPath;
+  int m_port = INTERNET_DEFAULT_HTTP_PORT;
+  HANDLE m_thread = nullptr;
+  HINTERNET m_session = nullptr;
+  HINTERNET m_connection = nullptr;
+  HINTERNET m_request = nullptr;
+  std::atomic<bool> m_cancel{false};
+  int m_timeOut = -1;
+  DWORD m_startTick = 0;
+  std::atomic<bool> m_sizeKnown{false};
+  std::atomic<DWORD> m_total{0};
+  std::atomic<DWORD> m_received{0};
+  DWORD m_transferStartTick = 0;
+  std::atomic<int> m_speed{0};
+  std::atomic<int> m_remaining{0};
+  FILE* m_file = nullptr;
+  std::string m_errorText;
+};
+
+}  // namespace vanto

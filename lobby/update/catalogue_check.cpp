@@ -1,0 +1,136 @@
+#include "lobby/update/catalogue_check.h"
+
+#include <process.h>
+
+#include "common/server_config.h"
+#include "common/win_handles.h"
+#include "lobby/update/version_key.h"
+
+namespace vanto {
+
+namespace {
+DWORD FileSizeOf(const std::string& path) {
+  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return 0;
+  DWORD high = 0;
+  DWORD size = ::GetFileSize(file.Get(), &high);
+  if (size == INVALID_FILE_SIZE || high) return 0;
+  return size;
+}
+
+bool HasSections(const std::string& path, DWORD size) {
+  if (size == 0 || size > 64 * 1024 * 1024) return false;
+  std::string names(size + 2, '\0');
+  return ::GetPrivateProfileSectionNamesA(&names[0], static_cast<DWORD>(names.size()),
+                                          path.c_str()) != 0;
+}
+
+std::string AnnouncedVersion(const std::string& path) {
+  char value[1024] = "";
+  ::GetPrivateProfileStringA("Version", "NewVTZoru", "", value, sizeof(value), path.c_str());
+  return value;
+}
+}  // namespace
+
+std::vector<std::string> CatalogueMirrorUrls(const std::string& folder) {
+  return {GetServerBase(Server::CatalogueMirror1, folder) + kCataloguePath,
+          GetServerBase(Server::CatalogueMirror2, folder) + kCataloguePath,
+          GetServerBase(Server::CatalogueMirror3, folder) + kCataloguePath};
+}
+
+bool IsValidCatalogue(const std::string& path) {
+  DWORD size = FileSizeOf(path);
+  return size > 0 && HasSections(path, size) && !AnnouncedVersion(path).empty();
+}
+
+bool CheckCatalogueVersion(const std::string& catalogue, const std::string& own,
+                           CatalogueVersion* version, const std::atomic<bool>* stop) {
+  DWORD size = FileSizeOf(catalogue);
+  if (size == 0 || !HasSections(catalogue, size)) return false;
+  std::string announced = AnnouncedVersion(catalogue);
+  if (announced.empty()) return false;
+  if (version) {
+    version->announced = announced;
+    version->announcedKey = MakeVersionKey(announced);
+  }
+  return IsUpdateNeeded(own, announced);
+}
+
+UINT RunCatalogueDownload(const std::string& folder, const std::vector<std::string>& mirrors,
+                          const std::string& ownVersion, CAutoDownload& download,
+                          CatalogueVersion* version, const std::atomic<bool>* stop) {
+  std::string base = folder;
+  if (base.empty() || base.back() != '\\') base += '\\';
+  ::CreateDirectoryA(base.c_str(), nullptr);
+  const std::string temporary = base + "VTConfig.ini.vt";
+  const std::string catalogue = base + "VTConfig.ini";
+  for (const std::string& url : mirrors) {
+    if (stop && *stop) break;
+    download.Start(url.c_str(), temporary.c_str(), nullptr, nullptr);
+    download.Run(true);
+    if (download.GetPhase() != kPhaseFinished) {
+      download.Reset();
+      ::DeleteFileA(temporary.c_str());
+      continue;
+    }
+    download.Reset();
+    // An error page served as the catalogue ends the search: the old catalogue stays.
+    bool installed = IsValidCatalogue(temporary) &&
+                     ::CopyFileA(temporary.c_str(), catalogue.c_str(), FALSE);
+    ::DeleteFileA(temporary.c_str());
+    if (!installed) return kMsgCatalogueDownloadFailed;
+    return CheckCatalogueVersion(catalogue, ownVersion, version) ? kMsgUpdateNeeded
+                                                                 : kMsgCatalogueCurrent;
+  }
+  ::DeleteFileA(temporary.c_str());
+  return kMsgCatalogueDownloadFailed;
+}
+
+CCatalogueWorker::~CCatalogueWorker() {
+  m_stop = true;
+  m_download.Cancel();
+  Wait();
+}
+
+bool CCatalogueWorker::Start(HWND window, const std::string& folder,
+                             const std::vector<std::string>& mirrors,
+                             const std::string& ownVersion) {
+  if (m_thread) return false;
+  m_window = window;
+  m_folder = folder;
+  m_mirrors = mirrors;
+  m_ownVersion = ownVersion;
+  unsigned id = 0;
+  uintptr_t thread = _beginthreadex(nullptr, 0, &CCatalogueWorker::ThreadMain, this, 0, &id);
+  m_thread = reinterpret_cast<HANDLE>(thread);
+  return m_thread != nullptr;
+}
+
+bool CCatalogueWorker::Wait() {
+  if (!m_thread) return false;
+  // The worker may be inside SendMessageA to a window of this thread: keep handling sent
+  // messages while waiting, or both threads would wait for each other.
+  for (;;) {
+    DWORD woken = ::MsgWaitForMultipleObjects(1, &m_thread, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (woken != WAIT_OBJECT_0 + 1) break;
+    MSG msg;
+    ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  ::CloseHandle(m_thread);
+  m_thread = nullptr;
+  return true;
+}
+
+unsigned __stdcall CCatalogueWorker::ThreadMain(void* context) {
+  auto* self = static_cast<CCatalogueWorker*>(context);
+  try {
+    UINT message = RunCatalogueDownload(self->m_folder, self->m_mirrors, self->m_ownVersion,
+                                        self->m_download, &self->m_version, &self->m_stop);
+    if (!self->m_stop) ::SendMessageA(self->m_window, message, 0, 0);
+  } catch (...) {
+  }
+  return 0;
+}
+
+}  // namespace vanto

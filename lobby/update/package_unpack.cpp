@@ -1,0 +1,90 @@
+#include "lobby/update/package_unpack.h"
+
+#include <windows.h>
+#include <zip.h>
+
+#include <memory>
+
+#include "common/win_handles.h"
+#include "lobby/update/zip_entry_name.h"
+
+namespace vanto {
+
+namespace {
+struct ZipArchiveCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// Creates `path` and the folders above it that are missing.
+bool CreateFolders(const std::string& path) {
+  if (path.empty()) return false;
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  size_t slash = path.find_last_of('\\');
+  if (slash != std::string::npos && slash > 0 && path[slash - 1] != ':' &&
+      !CreateFolders(path.substr(0, slash)))
+    return false;
+  return ::CreateDirectoryA(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool ExtractFile(zip_t* archive, zip_uint64_t index, const std::string& target) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
+      !(stat.valid & ZIP_STAT_SIZE))
+    return false;
+  std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive, index, 0));
+  if (!entry) return false;
+  std::string parent = ParentOf(target);
+  if (!parent.empty() && !CreateFolders(parent)) return false;
+  UniqueFile file(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  char block[4096];
+  zip_uint64_t copied = 0;
+  while (copied < stat.size) {
+    zip_int64_t read = zip_fread(entry.get(), block, sizeof(block));
+    // A damaged entry (bad data or checksum) must not pass as a whole file.
+    if (read <= 0) return false;
+    DWORD written = 0;
+    if (!::WriteFile(file.Get(), block, static_cast<DWORD>(read), &written, nullptr) ||
+        written != static_cast<DWORD>(read))
+      return false;
+    copied += static_cast<zip_uint64_t>(read);
+  }
+  return true;
+}
+}  // namespace
+
+bool UnpackPackage(const std::string& package, const std::string& folder) {
+  int error = 0;
+  std::unique_ptr<zip_t, ZipArchiveCloser> archive(zip_open(package.c_str(), ZIP_RDONLY, &error));
+  if (!archive) return false;
+  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count < 0) return false;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    // Raw names: the packages are made on Chinese Windows and hold GBK names.
+    const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (!raw) return false;
+    std::string name = raw;
+    if (!IsEntryNameInside(name)) return false;
+    std::string target = EntryTargetPath(folder, name);
+    if (IsFolderEntry(name)) {
+      while (!target.empty() && target.back() == '\\') target.pop_back();
+      if (!CreateFolders(target)) return false;
+    } else if (!ExtractFile(archive.get(), static_cast<zip_uint64_t>(i), target)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vanto

@@ -1,0 +1,15 @@
+// Unpacking the update package into the extraction folder.
+#pragma once
+
+#include <string>
+
+namespace vanto {
+
+// Writes every entry of the zip archive `package` below `folder` (no trailing backslash), in
+// archive order: names ending in a separator become folders, the others files copied in
+// 4096-byte blocks. Fails on an archive or entry that cannot be read, a file that cannot be
+// written, and on any entry whose name would leave `folder` (then nothing of that entry is
+// written). An archive without entries counts as success.
+bool UnpackPackage(const std::string& package, const std::string& folder);
+
+}  // namespace vanto

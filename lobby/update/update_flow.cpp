@@ -1,0 +1,215 @@
+#include "lobby/update/update_flow.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "common/win_handles.h"
+#include "lobby/update/package_unpack.h"
+#include "lobby/update/sha256.h"
+
+namespace vanto {
+
+namespace {
+const FILEOP_FLAGS kShellFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
+
+bool Exists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsFolder(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool EnsureFolder(const std::string& path) {
+  if (IsFolder(path)) return true;
+  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+// Double-NUL-terminated path list of one path, as the shell wants it.
+std::string ShellPath(const std::string& path) {
+  std::string list = path;
+  while (list.size() > 3 && list.back() == '\\') list.pop_back();
+  list.push_back('\0');
+  list.push_back('\0');
+  return list;
+}
+
+ULONGLONG FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string ReadVersionValue(const std::string& catalogue, const char* key) {
+  char value[1024] = "";
+  ::GetPrivateProfileStringA("Version", key, "", value, sizeof(value), catalogue.c_str());
+  return value;
+}
+
+bool HasSection(const std::string& catalogue) {
+  ULONGLONG size = FileSize(catalogue);
+  if (size == 0 || size > 64 * 1024 * 1024) return false;
+  std::string names(static_cast<size_t>(size) + 2, '\0');
+  return ::GetPrivateProfileSectionNamesA(&names[0], static_cast<DWORD>(names.size()),
+                                          catalogue.c_str()) != 0;
+}
+}  // namespace
+
+std::vector<std::string> ReadPackageMirrors(const std::string& catalogue) {
+  std::vector<std::string> mirrors;
+  if (!HasSection(catalogue)) return mirrors;
+  for (const char* key : {"NewVTZoruUrl1", "NewVTZoruUrl2", "NewVTZoruUrl3"}) {
+    std::string url = ReadVersionValue(catalogue, key);
+    if (IsUsableMirrorUrl(url)) mirrors.push_back(url);
+  }
+  return mirrors;
+}
+
+std::string ReadPackageDigest(const std::string& catalogue) {
+  std::string digest = ReadVersionValue(catalogue, "NewVTZoruSha256");
+  return IsSha256Hex(digest) ? digest : std::string();
+}
+
+std::string FileSha256(const std::string& path) {
+  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) return std::string();
+  Sha256 sha;
+  static const DWORD kBlock = 1 << 16;
+  std::string block(kBlock, '\0');
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), &block[0], kBlock, &read, nullptr)) return std::string();
+    if (read == 0) break;
+    sha.Update(block.data(), read);
+  }
+  uint8_t digest[32];
+  sha.Final(digest);
+  return DigestToHex(digest);
+}
+
+bool ShellCopy(const std::string& source, const std::string& destinationFolder) {
+  if (!Exists(source) || !IsFolder(destinationFolder)) return false;
+  std::string from = ShellPath(source);
+  std::string to = ShellPath(destinationFolder);
+  SHFILEOPSTRUCTA operation = {};
+  operation.wFunc = FO_COPY;
+  operation.pFrom = from.c_str();
+  operation.pTo = to.c_str();
+  operation.fFlags = kShellFlags;
+  return ::SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
+}
+
+bool ShellRemove(const std::string& path) {
+  if (!Exists(path)) return false;
+  std::string from = ShellPath(path);
+  SHFILEOPSTRUCTA operation = {};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from.c_str();
+  operation.fFlags = kShellFlags;
+  return ::SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
+}
+
+bool CUpdateFlow::Download() {
+  for (const std::string& url : mirrors) {
+    m_download.Start(url.c_str(), m_paths.DownloadFile().c_str(), nullptr, nullptr);
+    m_download.Run(true);
+    int phase = m_download.GetPhase();
+    if (phase == kPhaseFinished) return true;
+    if (phase == kPhaseFailed) {
+      if (Cancelled()) return false;
+      m_download.Reset();
+      // A mirror's partial file never reaches the next mirror's attempt.
+      ::DeleteFileA(m_paths.DownloadFile().c_str());
+    }
+  }
+  return false;
+}
+
+UpdateResult CUpdateFlow::Run() {
+  const std::string download = m_paths.DownloadFile();
+  if (onDownloadStart) onDownloadStart();
+  bool downloaded = Download();
+  if (!downloaded) {
+    if (onDownloadEnd) onDownloadEnd();
+    if (Cancelled()) return UpdateResult::kCancelled;
+    ::DeleteFileA(download.c_str());
+    return UpdateResult::kFailed;
+  }
+  ::Sleep(200);  // the progress timer shows the full bar once
+  if (onDownloadEnd) onDownloadEnd();
+  // A cancel that came after the last block still stops the update before anything changes.
+  if (Cancelled()) {
+    ::DeleteFileA(download.c_str());
+    return UpdateResult::kCancelled;
+  }
+
+  auto fail = [&]() {
+    ::DeleteFileA(download.c_str());
+    return UpdateResult::kFailed;
+  };
+  // Step 4: a real package is never smaller than 40960 bytes, and when the catalogue names its
+  // digest the download must have it.
+  if (FileSize(download) < kMinimumPackageSize) return fail();
+  if (!expectedSha256.empty() && !SameSha256Hex(FileSha256(download), expectedSha256))
+    return fail();
+  if (Fails(UpdateFault::kCopyPackage) ||
+      !::CopyFileA(download.c_str(), m_paths.Package().c_str(), FALSE))
+    return fail();
+
+  // Steps 5 to 7: the backup of the present lobby and skin.
+  if (Fails(UpdateFault::kCreateBackupRoot) || !EnsureFolder(m_paths.BackupRoot())) return fail();
+  const std::string backup = m_paths.BackupFolder();
+  if (Fails(UpdateFault::kCreateBackupFolder) || !EnsureFolder(backup)) {
+    if (IsFolder(backup)) ShellRemove(backup);
+    return fail();
+  }
+  if (Fails(UpdateFault::kBackupExecutable) ||
+      !::CopyFileA(m_paths.LobbyExecutable().c_str(), m_paths.ExecutableBackup().c_str(), FALSE) ||
+      Fails(UpdateFault::kBackupSkin) || !ShellCopy(m_paths.SkinFolder(), backup)) {
+    ShellRemove(backup);
+    return fail();
+  }
+
+  // Steps 8 and 9: unpack into an empty extraction folder (files left by an earlier failed
+  // update must not stand in for entries the new package lacks).
+  const std::string extraction = m_paths.ExtractionFolder();
+  if (IsFolder(extraction)) ShellRemove(extraction);
+  if (Fails(UpdateFault::kCreateExtractionFolder) || !EnsureFolder(extraction)) {
+    ShellRemove(backup);
+    ShellRemove(extraction);
+    return fail();
+  }
+  if (Fails(UpdateFault::kUnpack) || !UnpackPackage(m_paths.Package(), extraction)) {
+    ShellRemove(backup);
+    ShellRemove(extraction);
+    return fail();
+  }
+
+  // Steps 10 to 12: replace, or put the backup back.
+  ::DeleteFileA(m_paths.LobbyExecutable().c_str());
+  ShellRemove(m_paths.SkinFolder());
+  std::string folder = m_paths.folder;
+  bool installed =
+      !Fails(UpdateFault::kInstallExecutable) &&
+      ::CopyFileA((extraction + "\\VantoGame.exe").c_str(), m_paths.LobbyExecutable().c_str(),
+                  FALSE) &&
+      !Fails(UpdateFault::kInstallReporter) &&
+      ::CopyFileA((extraction + "\\Tellback.exe").c_str(), m_paths.CrashReporter().c_str(),
+                  FALSE) &&
+      !Fails(UpdateFault::kInstallSkin) && ShellCopy(extraction + "\\skin", folder);
+  if (installed) {
+    ShellRemove(extraction);
+    ::DeleteFileA(download.c_str());
+    return UpdateResult::kSucceeded;
+  }
+  ::CopyFileA(m_paths.ExecutableBackup().c_str(), m_paths.LobbyExecutable().c_str(), FALSE);
+  // A skin copied in part would mix new pictures into the restored ones.
+  if (IsFolder(m_paths.SkinFolder())) ShellRemove(m_paths.SkinFolder());
+  ShellCopy(backup + "\\skin", folder);
+  ShellRemove(extraction);
+  return fail();
+}
+
+}  // namespace vanto
