@@ -1,0 +1,137 @@
+#include "lobby/gamelist/game_list_rules.h"
+
+#include "common/gbk_text.h"
+#include "lobby/store/game_store.h"
+
+namespace vanto {
+
+const char* const kLoadingRowText = "正在下载游戏列表,请稍候...";
+const char* const kClientRootText = "网络游戏";
+const char* const kWebRootText = "网页游戏";
+const char* const kRunningGroupText = "运营中的游戏";
+const char* const kTestingGroupText = "测试中的游戏";
+
+namespace {
+struct GameIconEntry {
+  const char* code;
+  int available;
+  int installed;
+};
+constexpr GameIconEntry kGameIcons[] = {
+    {"PLM", 149, 150},  {"RWTS", 171, 170}, {"KSKS", 157, 156},    {"NFPA", 159, 158},
+    {"MVRT", 161, 160}, {"QH", 163, 162},   {"WB", 165, 164},      {"TPVN", 167, 166},
+    {"FZ", 169, 168},   {"SOLK", 175, 174}, {"SOLKQEU", 175, 174},
+};
+}  // namespace
+
+int GameIconForCode(const std::string& gameCode, bool installed) {
+  for (const GameIconEntry& entry : kGameIcons)
+    if (SamePath(gameCode, entry.code)) return installed ? entry.installed : entry.available;
+  return 0;
+}
+
+std::vector<int> AllGameIcons() {
+  std::vector<int> ids;
+  for (const GameIconEntry& entry : kGameIcons) {
+    ids.push_back(entry.available);
+    ids.push_back(entry.installed);
+  }
+  return ids;
+}
+
+std::vector<GameRowPlan> PlanGameRows(const std::vector<CatalogueGame>& catalogue,
+                                      std::vector<LocalGame>& localGames,
+                                      const std::function<bool(const std::string&)>& exists) {
+  std::vector<GameRowPlan> rows;
+  for (const CatalogueGame& game : catalogue) {
+    GameRowPlan base;
+    base.webRoot = game.Group != kGroupClient;
+    base.testing = game.Testing;
+    if (base.webRoot) {
+      GameRowPlan row = base;
+      row.text = game.Name;
+      row.kind = kItemWeb;
+      row.hasValue = true;
+      row.value = game.Type;
+      // Exact bytes on purpose: only this spelling has its own icon.
+      if (game.Type == "HRV") {
+        row.icon = kHrvWebIcon;
+        row.installed = true;
+      }
+      rows.push_back(row);
+      continue;
+    }
+    bool matched = false;
+    for (std::size_t i = 0; i < localGames.size();) {
+      const LocalGame& local = localGames[i];
+      if (!exists(local.Path)) {
+        localGames.erase(localGames.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      if (SamePath(local.Type, game.Type)) {
+        GameRowPlan row = base;
+        row.text = local.Name;
+        row.kind = kItemInstalled;
+        row.hasValue = true;
+        row.value = local.Path;
+        row.icon = GameIconForCode(game.Type, true);
+        row.installed = true;
+        rows.push_back(row);
+        matched = true;
+      }
+      ++i;
+    }
+    if (!matched) {
+      GameRowPlan row = base;
+      row.text = game.Name;
+      row.kind = kItemAvailable;
+      row.icon = GameIconForCode(game.Type, false);
+      row.greyText = true;
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+SelectionRule ApplySelectionRules(SelectionState& state,
+                                  const std::function<bool(const std::string&)>& selectMatching) {
+  if (state.requestPending) {
+    state.requestPending = false;
+    if (selectMatching(state.requestValue)) {
+      state.lastGamePending = false;
+      state.ownPending = false;
+    }
+    return SelectionRule::kRequest;
+  }
+  if (state.lastGamePending) {
+    state.lastGamePending = false;  // asked once per start, whether or not it is still there
+    if (state.lastGameExists) {
+      if (selectMatching(state.lastGame)) state.ownPending = false;
+      return SelectionRule::kLastGame;
+    }
+  }
+  if (state.ownPending) {
+    state.ownPending = false;
+    selectMatching(state.ownValue);
+    return SelectionRule::kOwnPending;
+  }
+  return SelectionRule::kLobbyPage;
+}
+
+std::string PageOfRow(CGameStore& store, GameItemKind kind, const std::string& text,
+                      bool hasValue, const std::string& value) {
+  switch (kind) {
+    case kItemRoot:
+      return store.GetSiteURL(kSiteHall);
+    case kItemAvailable:
+    case kItemWeb:
+      return store.GetHomePage(store.GetTypeByGameName(text));
+    case kItemInstalled:
+      if (!hasValue || value.empty()) return std::string();
+      return store.GetHomePage(store.GetLocalGameType(value));
+    default:
+      return std::string();
+  }
+}
+
+}  // namespace vanto
