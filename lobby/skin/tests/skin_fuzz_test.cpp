@@ -61,6 +61,7 @@ TEST(SkinParsersFuzz, RandomisedInputsKeepTheInvariants) {
     const bool parsed = ParseFourIntegers(text, rect);
     EXPECT_EQ(parsed, Count(text, ',') >= 3) << text;
     (void)SectionKeys(text.data(), text.size());
+    (void)SectionEntries(text.data(), text.size());
     (void)SkinKey(text);
 
     entries.emplace_back(i % 3 ? "Late" : Mutate("Early", random), text);

@@ -1,0 +1,225 @@
+#include "lobby/skin/client_skin.h"
+
+#include <shlwapi.h>
+
+#include "common/gbk_text.h"
+#include "common/win_handles.h"
+#include "lobby/skin/skin_picture.h"
+
+namespace vanto {
+
+namespace {
+CClientSkin* g_current = nullptr;
+
+constexpr DWORD kValueBufferSize = 260;
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadProfileString(const std::string& ini, const char* section, const char* key) {
+  char value[kValueBufferSize] = {};
+  ::GetPrivateProfileStringA(section, key, "", value, kValueBufferSize, ini.c_str());
+  return value;
+}
+
+// Size of the ini file in bytes; 0 when it is missing or empty.
+DWORD IniFileSize(const std::string& ini) {
+  UniqueFile file(::CreateFileA(ini.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return 0;
+  DWORD high = 0;
+  const DWORD size = ::GetFileSize(file.Get(), &high);
+  if (size == INVALID_FILE_SIZE || high != 0) return 0;
+  return size;
+}
+
+// One section of the ini as (key, value) entries in file order. The buffer has the size of
+// the file, and its two last bytes stay zero so the line list always ends.
+std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& ini,
+                                                             const char* section,
+                                                             DWORD bufferSize) {
+  if (bufferSize < 2) bufferSize = 2;
+  std::vector<char> buffer(bufferSize, '\0');
+  ::GetPrivateProfileSectionA(section, buffer.data(), bufferSize, ini.c_str());
+  buffer[bufferSize - 1] = buffer[bufferSize - 2] = '\0';
+  return SectionEntries(buffer.data(), bufferSize, kValueBufferSize - 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+}  // namespace
+
+CClientSkin::CClientSkin(std::string programFolder) : m_programFolder(std::move(programFolder)) {
+  if (!m_programFolder.empty() && m_programFolder.back() != '\\' && m_programFolder.back() != '/')
+    m_programFolder += '\\';
+  if (!g_current) g_current = this;
+}
+
+CClientSkin::~CClientSkin() {
+  UnloadSkin();
+  DeletePreviews();
+  if (g_current == this) g_current = nullptr;
+}
+
+CClientSkin* CClientSkin::Current() { return g_current; }
+
+std::string CClientSkin::SkinFolder(const std::string& folderName) const {
+  return m_programFolder + "Skin\\" + folderName + "\\";
+}
+
+void CClientSkin::SelectSkin(const std::string& folderName, std::string* configuredName) {
+  if (IsPlainSkinFolderName(folderName) && FileExists(SkinFolder(folderName) + "Skin.ini")) {
+    m_currentSkinName = folderName;
+    return;
+  }
+  m_currentSkinName = kDefaultSkin;
+  if (configuredName) *configuredName = kDefaultSkin;
+}
+
+int CClientSkin::EnumerateSkins() {
+  m_skinList.clear();
+  WIN32_FIND_DATAA found{};
+  HANDLE search = ::FindFirstFileA((m_programFolder + "Skin\\*.*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+      const std::string name = found.cFileName;
+      if (!IsCandidateSkinFolder(name)) continue;
+      const std::string ini = SkinFolder(name) + "Skin.ini";
+      if (!FileExists(ini)) continue;
+      const std::string displayName = ReadProfileString(ini, "NormalDefine", "SkinName");
+      if (displayName.empty()) continue;
+      AddSkinPreview(name, ini);
+      m_skinList.push_back(SkinEntry{name, displayName});
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+  }
+  if (!m_skinList.empty()) {
+    // Only listed skins can become current: a current folder without SkinName is not one.
+    std::vector<std::string> folders;
+    for (const SkinEntry& entry : m_skinList) folders.push_back(entry.folderName);
+    const std::size_t current = FindCurrentSkinIndex(folders, m_currentSkinName);
+    m_currentSkinName = m_skinList[current].folderName;
+    SkinEntry entry = std::move(m_skinList[current]);
+    m_skinList.erase(m_skinList.begin() + static_cast<std::ptrdiff_t>(current));
+    m_skinList.insert(m_skinList.begin(), std::move(entry));
+  }
+  return static_cast<int>(m_skinList.size());
+}
+
+void CClientSkin::AddSkinPreview(const std::string& folderName, const std::string& iniPath) {
+  const std::string fileName = ReadProfileString(iniPath, "Pic", "DlgBkgUI");
+  if (fileName.empty()) return;
+  const std::string path = FolderOf(iniPath) + fileName;
+  if (!FileExists(path)) return;
+  SkinRect rect;
+  if (!ParseFourIntegers(ReadProfileString(iniPath, "Region", "SkinPreviewInPic"), rect)) return;
+  if (PictureKindOf(path) == SkinPictureKind::None) return;
+  UniqueBitmap picture(LoadSkinPicture(path));
+  if (!picture) return;
+  UniqueBitmap preview(CopyPictureRect(picture.Get(), rect.left, rect.top, rect.Width(), rect.Height()));
+  if (!preview) return;
+  if (FindPreview(folderName)) return;  // both bitmaps are released by their holders
+  m_previews.push_back(SkinPreview{folderName, preview.Release(), rect.Width(), rect.Height()});
+}
+
+const SkinPreview* CClientSkin::FindPreview(const std::string& folderName) const {
+  for (const SkinPreview& preview : m_previews)
+    if (SamePath(preview.folderName, folderName)) return &preview;
+  return nullptr;
+}
+
+void CClientSkin::DeletePreviews() {
+  for (SkinPreview& preview : m_previews)
+    if (preview.picture) ::DeleteObject(preview.picture);
+  m_previews.clear();
+}
+
+bool CClientSkin::LoadSkin(const std::string& folderName) {
+  SkinRect client;
+  if (!m_layout.Rects().Find("client", client))
+    client = SkinRect{0, 0, ::GetSystemMetrics(SM_CXSCREEN) - 50, 580};
+  UnloadSkin();
+  m_layout.Rects().SetKey("client", client);
+  m_loadedSkinName = folderName;
+  m_iniPath = SkinFolder(folderName) + "Skin.ini";
+  if (!IsPlainSkinFolderName(folderName)) return false;
+
+  const DWORD size = IniFileSize(m_iniPath);
+  if (size == 0) return false;
+
+  for (const auto& [key, value] : ReadSection(m_iniPath, "ParamName", size))
+    if (!value.empty()) m_texts[SkinKey(key)] = value;
+
+  const std::string pictureFolder = SkinFolder(folderName);
+  for (const auto& [key, value] : ReadSection(m_iniPath, "Pic", size)) {
+    if (value.empty()) continue;
+    HBITMAP picture = LoadSkinPicture(pictureFolder + value);
+    if (!picture) continue;
+    HBITMAP& slot = m_pictures[SkinKey(key)];
+    if (slot) ::DeleteObject(slot);  // a key written twice: the later file replaces it
+    slot = picture;
+  }
+
+  for (const auto& [key, value] : ReadSection(m_iniPath, "Region", size)) {
+    SkinRect rect;
+    if (ParseFourIntegers(value, rect)) m_layout.Rects().Set(key, rect);
+  }
+
+  // Calculate is read once here and re-evaluated on every resize without touching the file.
+  m_layout.SetCalculateEntries(ReadSection(m_iniPath, "Calculate", size));
+  m_loaded = true;
+  Recalculate();
+  return true;
+}
+
+void CClientSkin::UnloadSkin() {
+  for (auto& [name, picture] : m_pictures)
+    if (picture) ::DeleteObject(picture);
+  m_pictures.clear();
+  m_layout.Clear();
+  m_loadedSkinName.clear();
+  m_iniPath.clear();
+  m_loaded = false;
+}
+
+HBITMAP CClientSkin::FindPicture(std::string_view name) const {
+  auto it = m_pictures.find(SkinKey(name));
+  return it == m_pictures.end() ? nullptr : it->second;
+}
+
+bool CClientSkin::FindRect(std::string_view name, SkinRect& out) const {
+  return m_layout.Rects().Find(name, out);
+}
+
+bool CClientSkin::FindRect(std::string_view name, RECT& out) const {
+  SkinRect rect;
+  if (!FindRect(name, rect)) return false;
+  out = RECT{rect.left, rect.top, rect.right, rect.bottom};
+  return true;
+}
+
+COLORREF CClientSkin::FindColor(std::string_view name, COLORREF fallback) const {
+  SkinRect rect;
+  if (!FindRect(name, rect)) return fallback;
+  return RGB(rect.left & 0xFF, rect.top & 0xFF, rect.right & 0xFF);
+}
+
+std::string CClientSkin::FindText(std::string_view name) const {
+  auto it = m_texts.find(SkinKey(name));
+  return it == m_texts.end() ? std::string() : it->second;
+}
+
+void CClientSkin::SetClientSize(int width, int height) {
+  if (m_loaded) m_layout.SetClientSize(width, height);
+}
+
+void CClientSkin::Recalculate() {
+  if (m_loaded) m_layout.Recalculate();
+}
+
+}  // namespace vanto

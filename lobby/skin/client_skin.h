@@ -1,0 +1,89 @@
+// The process-wide skin object: loads one skin folder (texts, pictures, rectangles and
+// colours, layout expressions), re-evaluates the layout on resize and lists the installed
+// skins with their preview pictures. Window thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "lobby/skin/layout_expression.h"
+#include "lobby/skin/skin_rules.h"
+
+namespace vanto {
+
+struct SkinEntry {
+  std::string folderName;
+  std::string displayName;  // SkinName of section NormalDefine
+};
+
+struct SkinPreview {
+  std::string folderName;
+  HBITMAP picture = nullptr;  // owned by the skin object
+  int width = 0;
+  int height = 0;
+};
+
+class CClientSkin {
+ public:
+  // `programFolder` ends with a backslash; skins live in its Skin folder.
+  explicit CClientSkin(std::string programFolder);
+  ~CClientSkin();
+  CClientSkin(const CClientSkin&) = delete;
+  CClientSkin& operator=(const CClientSkin&) = delete;
+
+  // The skin object of the process (the first one constructed), or null.
+  static CClientSkin* Current();
+
+  // Chooses the skin folder to use: `folderName` when its Skin.ini exists, otherwise the
+  // default skin, which is then also written to *configuredName (the application's DefSkin).
+  void SelectSkin(const std::string& folderName, std::string* configuredName = nullptr);
+  // Rebuilds the skin list and the previews; the current skin comes first. Returns the count.
+  int EnumerateSkins();
+  bool LoadSkin(const std::string& folderName);
+  void UnloadSkin();
+
+  HBITMAP FindPicture(std::string_view name) const;
+  // Leaves `out` untouched and returns false when the name is unknown.
+  bool FindRect(std::string_view name, SkinRect& out) const;
+  bool FindRect(std::string_view name, RECT& out) const;
+  // A colour record R,G,B,0, or `fallback` when missing.
+  COLORREF FindColor(std::string_view name, COLORREF fallback) const;
+  // A text of section ParamName (empty when missing).
+  std::string FindText(std::string_view name) const;
+
+  void SetClientSize(int width, int height);
+  void Recalculate();
+
+  bool IsLoaded() const { return m_loaded; }
+  const std::string& ProgramFolder() const { return m_programFolder; }
+  const std::string& CurrentSkinName() const { return m_currentSkinName; }
+  const std::string& LoadedSkinName() const { return m_loadedSkinName; }
+  const std::string& IniPath() const { return m_iniPath; }
+  const std::vector<SkinEntry>& SkinList() const { return m_skinList; }
+  const std::vector<SkinPreview>& Previews() const { return m_previews; }
+  const SkinPreview* FindPreview(const std::string& folderName) const;
+  std::size_t PictureCount() const { return m_pictures.size(); }
+
+ private:
+  std::string SkinFolder(const std::string& folderName) const;
+  void AddSkinPreview(const std::string& folderName, const std::string& iniPath);
+  void DeletePreviews();
+
+  std::string m_programFolder;
+  std::vector<SkinEntry> m_skinList;
+  std::string m_currentSkinName;
+  std::string m_loadedSkinName;
+  std::string m_iniPath;
+  std::unordered_map<std::string, std::string> m_texts;
+  SkinLayout m_layout;
+  std::unordered_map<std::string, HBITMAP> m_pictures;
+  std::vector<SkinPreview> m_previews;
+  bool m_loaded = false;
+};
+
+}  // namespace vanto
