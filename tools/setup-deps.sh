@@ -13,7 +13,7 @@ SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
-  cmake ninja-build make python3 pkg-config ca-certificates file
+  cmake ninja-build make python3 pkg-config ca-certificates file locales
   g++ googletest
   g++-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-tools libz-mingw-w64-dev
   wine wine32:i386
@@ -40,6 +40,15 @@ if [ -n "$MISSING" ] || [ -n "${NEED_UPDATE:-}" ]; then
   $SUDO apt-get update -q
   # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $MISSING
+fi
+
+# Wine takes code page 936 from LC_ALL=zh_CN.UTF-8; with the locale installed it also names
+# files on Linux in UTF-8, so Chinese file and folder names work.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  echo "setup-deps: generating the zh_CN.UTF-8 locale"
+  $SUDO sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi
 
 HOST=i686-w64-mingw32

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks the release outputs: both zips hold what they must, the installer installs silently
+# into a chosen folder with its Start-menu entry, and the uninstaller keeps the player's list.
+# Runs under the project's Wine prefix (VANTO_BUILD_DIR). Usage: check-dist.sh DIST_DIR VERSION
+set -u
+dist=$1 version=$2
+here=$(cd "$(dirname "$0")/../.." && pwd)
+source "$here/tools/wine-env.sh"
+fail=0
+check() { if ! eval "$2"; then echo "FAILED: $1"; fail=1; else echo "ok: $1"; fi; }
+
+listing=$(unzip -Z1 "$dist/VantoGame-$version.zip")
+check "release zip holds the programs and Servers.ini" \
+  'grep -qx VantoGame.exe <<<"$listing" && grep -qx Tellback.exe <<<"$listing" && grep -qx Servers.ini <<<"$listing"'
+program="$VANTO_BUILD_DIR/program"
+skins=$(cd "$program" && find Skin -type f 2>/dev/null | sort)
+check "release zip holds every skin file of the program folder" \
+  '[ "$(grep "^Skin/.*[^/]$" <<<"$listing" | sort)" = "$skins" ]'
+package=$(unzip -Z1 "$dist/VantoGame.zip")
+check "update package holds VantoGame.exe, Tellback.exe and skin/" \
+  'grep -qx VantoGame.exe <<<"$package" && grep -qx Tellback.exe <<<"$package" && { [ -z "$skins" ] || grep -q "^skin/" <<<"$package"; }'
+check "update package passes the size test of the update" '[ "$(stat -c %s "$dist/VantoGame.zip")" -ge 40960 ]'
+check "zips are sound" 'unzip -tqq "$dist/VantoGame.zip" && unzip -tqq "$dist/VantoGame-$version.zip"'
+
+target="$WINEPREFIX/drive_c/Games/VantoTest"
+rm -rf "$target"
+vanto_wine "$dist/VantoGame-$version-setup.exe" /S '/D=C:\Games\VantoTest' >/dev/null 2>&1
+check "installer puts the programs into the chosen folder" \
+  '[ -f "$target/VantoGame.exe" ] && [ -f "$target/Tellback.exe" ] && [ -f "$target/Servers.ini" ] && [ -f "$target/Uninstall.exe" ]'
+check "installer adds the Start-menu shortcut" \
+  'find "$WINEPREFIX/drive_c" -path "*Halvex游戏大厅*" -name "Halvex游戏大厅.lnk" | grep -q .'
+printf '[PARAM]\r\nLocalGameCount=0\r\n' > "$target/LocalConfig.ini"
+vanto_wine "$target/Uninstall.exe" /S '_?=C:\Games\VantoTest' >/dev/null 2>&1
+check "uninstaller removes the programs" '[ ! -f "$target/VantoGame.exe" ] && [ ! -f "$target/Tellback.exe" ]'
+check "silent uninstall keeps the player's game list" '[ -f "$target/LocalConfig.ini" ]'
+rm -rf "$target"
+[ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+exit $fail
