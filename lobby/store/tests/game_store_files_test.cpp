@@ -256,3 +256,25 @@ TEST_F(StoreFiles, MovedProgramFolderMergesTheOldList) {
   EXPECT_FALSE(store.TakeLastGame());
   EXPECT_EQ(RegistryValue("ConfigPath"), folder + "LocalConfig.ini");
 }
+
+TEST_F(StoreFiles, ChineseProgramFolderAndPaths) {
+  const std::string chineseFolder = root + "游戏大厅\\";
+  ASSERT_TRUE(CreateDirectoryA(chineseFolder.c_str(), nullptr));
+  const std::string launcher = root + "游戏\\Launch.exe";
+  CreateDirectoryA((root + "游戏").c_str(), nullptr);
+  WriteAll(launcher, "MZ");
+  CGameStore chinese;
+  Configure(chinese, chineseFolder);
+  chinese.LoadGameStore();
+  chinese.AddLocalGame({"星海传说", "XHC", kGroupClient, launcher});
+  chinese.SetLastGame(launcher);
+  ASSERT_TRUE(chinese.SaveLocalGameList());
+
+  CGameStore again;
+  Configure(again, chineseFolder);
+  again.LoadGameStore();
+  ASSERT_EQ(again.LocalGames.size(), 1u);
+  EXPECT_EQ(again.LocalGames[0].Name, "星海传说");
+  EXPECT_EQ(again.LocalGames[0].Path, launcher);
+  EXPECT_TRUE(again.TakeLastGame());  // the launcher with a Chinese path is found on disk
+}
