@@ -61,6 +61,9 @@ class StoreFiles : public ::testing::Test {
   }
   void TearDown() override {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kTestKey);
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    SetCurrentDirectoryA(temp);  // saving made the program folder current; it must go too
     Remove(root);
   }
   static void Configure(CGameStore& s, const std::string& programFolder) {
