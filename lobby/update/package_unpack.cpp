@@ -60,7 +60,8 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const std::string& target) 
       return false;
     copied += static_cast<zip_uint64_t>(read);
   }
-  return true;
+  // The end of the entry is where libzip compares the checksum: read it too.
+  return zip_fread(entry.get(), block, sizeof(block)) == 0;
 }
 }  // namespace
 

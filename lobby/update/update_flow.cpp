@@ -111,6 +111,19 @@ bool ShellRemove(const std::string& path) {
   return ::SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
 }
 
+bool StartNewLobby() {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_FORCEONFEEDBACK;
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessA("VantoGame.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+    return false;
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return true;
+}
+
 bool CUpdateFlow::Download() {
   for (const std::string& url : mirrors) {
     m_download.Start(url.c_str(), m_paths.DownloadFile().c_str(), nullptr, nullptr);

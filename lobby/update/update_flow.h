@@ -46,6 +46,10 @@ std::string FileSha256(const std::string& path);
 bool ShellCopy(const std::string& source, const std::string& destinationFolder);
 bool ShellRemove(const std::string& path);
 
+// Starts the new lobby after a successful update: "VantoGame.exe" of the current directory
+// (the program folder), without command line.
+bool StartNewLobby();
+
 class CUpdateFlow {
  public:
   CUpdateFlow(const UpdatePaths& paths, CAutoDownload& download)

@@ -1,0 +1,321 @@
+// The update procedure and the package unpacking, on real folders, with the package served by
+// the local publisher server.
+#include "lobby/update/update_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "lobby/update/package_unpack.h"
+#include "lobby/update/sha256.h"
+#include "lobby/update/tests/package_builder.h"
+#include "lobby/update/tests/publisher_env.h"
+
+namespace vanto {
+namespace {
+
+using test::FileExists;
+using test::PackageEntry;
+using test::Publisher;
+using test::ReadWholeFile;
+using test::WriteWholeFile;
+
+std::string WindowsPath(std::string unixPath) {
+  for (char& c : unixPath)
+    if (c == '/') c = '\\';
+  return "Z:" + unixPath;
+}
+
+class UpdateFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Publisher::Get().Available()) << "run inside tools/publisher_server.py";
+    Publisher::Get().SetFaults("");
+    m_paths.folder = test::FreshFolder("update_flow_program");
+    m_paths.version = "1.0.4.8";
+    WriteWholeFile(m_paths.LobbyExecutable(), "old lobby");
+    WriteWholeFile(m_paths.CrashReporter(), "old reporter");
+    ::CreateDirectoryA(m_paths.SkinFolder().c_str(), nullptr);
+    ::CreateDirectoryA((m_paths.SkinFolder() + "\\Default").c_str(), nullptr);
+    WriteWholeFile(m_paths.SkinFolder() + "\\Default\\Skin.ini", "old skin");
+    WriteWholeFile(m_paths.SkinFolder() + "\\Default\\old.bmp", "old picture");
+  }
+
+  static std::vector<PackageEntry> GoodEntries() {
+    return {{"VantoGame.exe", "new lobby"},
+            {"Tellback.exe", "new reporter"},
+            {"skin/", ""},
+            {"skin/Default/", ""},
+            {"skin/Default/Skin.ini", "new skin"},
+            {"data.bin", test::NoiseBytes(50000, 7), true}};
+  }
+
+  // Serves `entries` as /pkg/<name>.zip and returns its URL.
+  std::string Serve(const std::string& name, const std::vector<PackageEntry>& entries) {
+    std::string local = m_paths.folder + name + ".built.zip";
+    EXPECT_TRUE(test::WritePackage(local, entries));
+    std::string bytes = ReadWholeFile(local);
+    ::DeleteFileA(local.c_str());
+    Publisher::Get().Put("pkg/" + name + ".zip", bytes);
+    m_packageBytes = bytes;
+    return Publisher::Get().Url("/pkg/" + name + ".zip");
+  }
+
+  UpdateResult RunUpdate(const std::vector<std::string>& mirrors,
+                         UpdateFault fault = UpdateFault::kNone) {
+    CAutoDownload download;
+    CUpdateFlow flow(m_paths, download);
+    flow.mirrors = mirrors;
+    flow.fault = fault;
+    flow.expectedSha256 = m_expectedSha256;
+    flow.onDownloadStart = [this] { ++m_timerStarts; };
+    flow.onDownloadEnd = [this] { ++m_timerStops; };
+    return flow.Run();
+  }
+
+  void ExpectOldProgram(const std::string& what) {
+    EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "old lobby") << what;
+    EXPECT_EQ(ReadWholeFile(m_paths.SkinFolder() + "\\Default\\Skin.ini"), "old skin") << what;
+    EXPECT_EQ(ReadWholeFile(m_paths.SkinFolder() + "\\Default\\old.bmp"), "old picture") << what;
+    EXPECT_FALSE(FileExists(m_paths.ExtractionFolder())) << what;
+    EXPECT_FALSE(FileExists(m_paths.DownloadFile())) << what;
+  }
+
+  UpdatePaths m_paths;
+  std::string m_packageBytes;
+  std::string m_expectedSha256;
+  int m_timerStarts = 0, m_timerStops = 0;
+};
+
+TEST_F(UpdateFlowTest, WholeUpdateReplacesLobbyReporterAndSkinAndRestarts) {
+  std::vector<PackageEntry> entries = GoodEntries();
+  entries[0].content = ReadWholeFile(WindowsPath(VANTO_RESTART_PROBE));
+  ASSERT_GT(entries[0].content.size(), 1000u);
+  std::string url = Serve("whole", entries);
+  ASSERT_EQ(RunUpdate({url}), UpdateResult::kSucceeded);
+  EXPECT_EQ(m_timerStarts, 1);
+  EXPECT_EQ(m_timerStops, 1);
+  EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), entries[0].content);
+  EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "new reporter");
+  EXPECT_EQ(ReadWholeFile(m_paths.SkinFolder() + "\\Default\\Skin.ini"), "new skin");
+  EXPECT_FALSE(FileExists(m_paths.SkinFolder() + "\\Default\\old.bmp"));
+  // Backups under Patch\1.0.4.8; the package stays, the download and extraction go.
+  EXPECT_EQ(ReadWholeFile(m_paths.folder + "Patch\\1.0.4.8\\VantoGame.exe.bak"), "old lobby");
+  EXPECT_EQ(ReadWholeFile(m_paths.folder + "Patch\\1.0.4.8\\skin\\Default\\Skin.ini"), "old skin");
+  EXPECT_EQ(ReadWholeFile(m_paths.Package()), m_packageBytes);
+  EXPECT_FALSE(FileExists(m_paths.DownloadFile()));
+  EXPECT_FALSE(FileExists(m_paths.ExtractionFolder()));
+
+  // The lobby restarts from the new executable of its folder.
+  char previous[MAX_PATH];
+  ::GetCurrentDirectoryA(MAX_PATH, previous);
+  ::SetCurrentDirectoryA(m_paths.folder.c_str());
+  bool started = StartNewLobby();
+  ::SetCurrentDirectoryA(previous);
+  ASSERT_TRUE(started);
+  std::string marker = m_paths.folder + "restarted.txt";
+  for (int i = 0; i < 500 && ReadWholeFile(marker).empty(); ++i) ::Sleep(20);
+  std::string ranFrom = ReadWholeFile(marker);
+  ASSERT_FALSE(ranFrom.empty());
+  EXPECT_EQ(_stricmp(ranFrom.c_str(), m_paths.LobbyExecutable().c_str()), 0) << ranFrom;
+}
+
+TEST_F(UpdateFlowTest, FailureAtEachStepRestoresTheLobbyAndSkin) {
+  struct Case { UpdateFault fault; const char* name; bool backupKept; } cases[] = {
+      {UpdateFault::kCopyPackage, "copy package", false},
+      {UpdateFault::kCreateBackupRoot, "backup root", false},
+      {UpdateFault::kCreateBackupFolder, "backup folder", false},
+      {UpdateFault::kBackupExecutable, "backup executable", false},
+      {UpdateFault::kBackupSkin, "backup skin", false},
+      {UpdateFault::kCreateExtractionFolder, "extraction folder", false},
+      {UpdateFault::kUnpack, "unpack", false},
+      {UpdateFault::kInstallExecutable, "install executable", true},
+      {UpdateFault::kInstallReporter, "install reporter", true},
+      {UpdateFault::kInstallSkin, "install skin", true},
+  };
+  std::string url = Serve("faults", GoodEntries());
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(RunUpdate({url}, c.fault), UpdateResult::kFailed) << c.name;
+    ExpectOldProgram(c.name);
+    EXPECT_EQ(FileExists(m_paths.BackupFolder()), c.backupKept) << c.name;
+  }
+}
+
+TEST_F(UpdateFlowTest, PackageSizeLimit) {
+  // One stored entry sized so the whole archive has exactly the wanted size.
+  auto sized = [&](size_t wanted) {
+    std::vector<PackageEntry> entries = GoodEntries();
+    entries.back().content = test::NoiseBytes(1000, 3);
+    std::string probe = m_paths.folder + "probe.zip";
+    test::WritePackage(probe, entries);
+    size_t overhead = ReadWholeFile(probe).size() - 1000;
+    ::DeleteFileA(probe.c_str());
+    entries.back().content = test::NoiseBytes(wanted - overhead, 3);
+    return entries;
+  };
+  std::string small = Serve("small", sized(40959));
+  ASSERT_EQ(m_packageBytes.size(), 40959u);
+  EXPECT_EQ(RunUpdate({small}), UpdateResult::kFailed);
+  ExpectOldProgram("40959 bytes");
+  EXPECT_FALSE(FileExists(m_paths.BackupFolder()));
+
+  std::string enough = Serve("enough", sized(40960));
+  ASSERT_EQ(m_packageBytes.size(), 40960u);
+  EXPECT_EQ(RunUpdate({enough}), UpdateResult::kSucceeded);
+  EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "new lobby");
+}
+
+TEST_F(UpdateFlowTest, PackageWithoutSkinRollsBack) {
+  std::vector<PackageEntry> entries = GoodEntries();
+  entries.erase(entries.begin() + 2, entries.begin() + 5);
+  std::string url = Serve("noskin", entries);
+  EXPECT_EQ(RunUpdate({url}), UpdateResult::kFailed);
+  ExpectOldProgram("no skin");
+  EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "new reporter");  // the reporter is not backed up
+}
+
+TEST_F(UpdateFlowTest, EntriesLeavingTheFolderFailTheUpdate) {
+  const char* names[] = {"../escaped.txt", "skin/../../escaped.txt", "..\\escaped.txt",
+                         "/escaped.txt", "C:\\escaped.txt"};
+  for (const char* name : names) {
+    SetUp();
+    std::vector<PackageEntry> entries = GoodEntries();
+    entries.insert(entries.begin() + 1, {name, "escaped"});
+    std::string url = Serve("escape", entries);
+    EXPECT_EQ(RunUpdate({url}), UpdateResult::kFailed) << name;
+    ExpectOldProgram(name);
+    EXPECT_FALSE(FileExists(m_paths.folder + "escaped.txt")) << name;
+    EXPECT_FALSE(FileExists("C:\\escaped.txt")) << name;
+    EXPECT_FALSE(FileExists(m_paths.BackupFolder())) << name;
+  }
+}
+
+TEST_F(UpdateFlowTest, AnnouncedDigestMustMatch) {
+  std::string url = Serve("digest", GoodEntries());
+  std::string digest = Sha256::HexOf(m_packageBytes.data(), m_packageBytes.size());
+  m_expectedSha256 = std::string(64, '0');
+  EXPECT_EQ(RunUpdate({url}), UpdateResult::kFailed);
+  ExpectOldProgram("wrong digest");
+  EXPECT_FALSE(FileExists(m_paths.BackupFolder()));
+  EXPECT_FALSE(FileExists(m_paths.Package()));
+
+  for (char& c : digest) c = char(toupper(c));
+  m_expectedSha256 = digest;
+  EXPECT_EQ(RunUpdate({url}), UpdateResult::kSucceeded);
+  EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "new lobby");
+}
+
+TEST_F(UpdateFlowTest, MirrorsInOrder) {
+  std::string url = Serve("mirrors", GoodEntries());
+  Publisher::Get().SetFaults("/pkg/cut.zip=cut\n");
+  Publisher::Get().Put("pkg/cut.zip", m_packageBytes);
+  // First mirror cut off, second missing, third good.
+  EXPECT_EQ(RunUpdate({Publisher::Get().Url("/pkg/cut.zip"), Publisher::Get().Url("/pkg/none.zip"), url}),
+            UpdateResult::kSucceeded);
+  EXPECT_EQ(ReadWholeFile(m_paths.Package()), m_packageBytes);
+
+  SetUp();
+  Publisher::Get().SetFaults("/pkg/cut.zip=cut\n");
+  EXPECT_EQ(RunUpdate({Publisher::Get().Url("/pkg/cut.zip"), Publisher::Get().Url("/pkg/none.zip")}),
+            UpdateResult::kFailed);
+  ExpectOldProgram("every mirror failed");
+  EXPECT_EQ(RunUpdate({}), UpdateResult::kFailed);
+  ExpectOldProgram("no mirror");
+}
+
+TEST_F(UpdateFlowTest, CancelDuringTheDownload) {
+  std::string url = Serve("slow", GoodEntries());
+  Publisher::Get().SetFaults("/pkg/slow.zip=slowbody:30\n");
+  CAutoDownload download;
+  CUpdateFlow flow(m_paths, download);
+  flow.mirrors = {url, url};
+  std::atomic<bool> cancelled{false};
+  flow.isCancelled = [&] { return cancelled.load(); };
+  std::thread canceller([&] {
+    DWORD received = 0;
+    for (int i = 0; i < 500 && received == 0; ++i) {
+      ::Sleep(10);
+      download.GetSizeInfo(nullptr, nullptr, &received);
+    }
+    cancelled = true;  // what the dialog's cancel path does
+    download.Cancel();
+  });
+  EXPECT_EQ(flow.Run(), UpdateResult::kCancelled);
+  canceller.join();
+  ExpectOldProgram("cancelled");
+  EXPECT_FALSE(FileExists(m_paths.BackupFolder()));
+  // The second mirror is not tried once the user has cancelled.
+  std::string log = Publisher::Get().Read("requests.log");
+  size_t first = log.find("/pkg/slow.zip");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("/pkg/slow.zip", first + 1), std::string::npos);
+}
+
+TEST_F(UpdateFlowTest, MirrorListAndDigestFromTheCatalogue) {
+  std::string catalogue = m_paths.Catalogue();
+  WriteWholeFile(catalogue,
+                 "[Version]\r\nNewVTZoru=1.0.5.0\r\nNewVTZoruUrl1=http://\r\n"
+                 "NewVTZoruUrl2=http://b.example/VantoGame.zip\r\nNewVTZoruUrl3=http://c.example/z\r\n"
+                 "NewVTZoruSha256=" + std::string(64, 'a') + "\r\n");
+  EXPECT_EQ(ReadPackageMirrors(catalogue),
+            (std::vector<std::string>{"http://b.example/VantoGame.zip", "http://c.example/z"}));
+  EXPECT_EQ(ReadPackageDigest(catalogue), std::string(64, 'a'));
+  WriteWholeFile(catalogue, "[Version]\r\nNewVTZoruUrl1=http://a.example/p.zip\r\nNewVTZoruSha256=abc\r\n");
+  EXPECT_EQ(ReadPackageMirrors(catalogue), std::vector<std::string>{"http://a.example/p.zip"});
+  EXPECT_EQ(ReadPackageDigest(catalogue), "");
+  WriteWholeFile(catalogue, "");
+  EXPECT_TRUE(ReadPackageMirrors(catalogue).empty());
+  ::DeleteFileA(catalogue.c_str());
+  EXPECT_TRUE(ReadPackageMirrors(catalogue).empty());
+}
+
+class UnpackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = test::FreshFolder("unpack_files");
+    m_package = m_folder + "p.zip";
+    m_target = m_folder + "out";
+    ::CreateDirectoryA(m_target.c_str(), nullptr);
+  }
+  std::string m_folder, m_package, m_target;
+};
+
+TEST_F(UnpackTest, FoldersFilesAndChineseNames) {
+  const std::string chinese = "皮肤";  // GBK bytes
+  std::string big = test::NoiseBytes(300000, 11) + std::string(300000, 'x');
+  ASSERT_TRUE(test::WritePackage(m_package, {{"a/", ""},
+                                             {"a/b/c.txt", "deep"},  // parents created as needed
+                                             {chinese + "/", ""},
+                                             {chinese + "/" + chinese + ".ini", "gbk"},
+                                             {"big.bin", big},
+                                             {"empty.txt", ""}}));
+  ASSERT_TRUE(UnpackPackage(m_package, m_target));
+  EXPECT_EQ(ReadWholeFile(m_target + "\\a\\b\\c.txt"), "deep");
+  EXPECT_EQ(ReadWholeFile(m_target + "\\" + chinese + "\\" + chinese + ".ini"), "gbk");
+  EXPECT_EQ(ReadWholeFile(m_target + "\\big.bin"), big);
+  EXPECT_TRUE(FileExists(m_target + "\\empty.txt"));
+}
+
+TEST_F(UnpackTest, BadArchives) {
+  // libzip writes no file for an archive without entries: the end record alone.
+  WriteWholeFile(m_package, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  EXPECT_TRUE(UnpackPackage(m_package, m_target)) << "an archive without entries";
+  EXPECT_FALSE(UnpackPackage(m_folder + "missing.zip", m_target));
+  WriteWholeFile(m_package, "this is no zip archive at all");
+  EXPECT_FALSE(UnpackPackage(m_package, m_target));
+
+  // A damaged entry: the stored bytes changed after the checksum was written.
+  std::string data = test::NoiseBytes(5000, 5);
+  ASSERT_TRUE(test::WritePackage(m_package, {{"good.txt", "fine"}, {"data.bin", data, true}}));
+  std::string bytes = ReadWholeFile(m_package);
+  size_t at = bytes.find(data.substr(0, 64));
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 100] ^= 0x55;
+  WriteWholeFile(m_package, bytes);
+  EXPECT_FALSE(UnpackPackage(m_package, m_target));
+}
+
+}  // namespace
+}  // namespace vanto
