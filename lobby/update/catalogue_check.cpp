@@ -45,7 +45,7 @@ bool IsValidCatalogue(const std::string& path) {
 }
 
 bool CheckCatalogueVersion(const std::string& catalogue, const std::string& own,
-                           CatalogueVersion* version, const std::atomic<bool>* stop) {
+                           CatalogueVersion* version) {
   DWORD size = FileSizeOf(catalogue);
   if (size == 0 || !HasSections(catalogue, size)) return false;
   std::string announced = AnnouncedVersion(catalogue);
