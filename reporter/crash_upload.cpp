@@ -8,8 +8,9 @@ namespace vanto {
 
 std::string CrashServerUrl(int codePage, const std::string& programFolder) {
   // The Vietnamese servers take the reports under /crash/; only scheme, host and port are used.
-  if (codePage == 1258) return GetServerBase(Server::CrashServer2, programFolder) + "/crash/";
-  return GetServerBase(Server::CrashServer1, programFolder) + "/";
+  Server server = codePage == 1258 ? Server::CrashServer2 : Server::CrashServer1;
+  std::string base = programFolder.empty() ? GetServerBase(server) : GetServerBase(server, programFolder);
+  return base + (codePage == 1258 ? "/crash/" : "/");
 }
 
 int UploadCrashReport(const CrashUploadRequest& request) {

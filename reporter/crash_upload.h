@@ -14,7 +14,7 @@ struct CrashUploadRequest {
   std::string attachText;   // the player's comment
   std::string version;      // sent empty by the reporter
   int codePage = 936;       // 1258 selects the second crash server
-  std::string programFolder;  // where Servers.ini is read, with a trailing backslash
+  std::string programFolder;  // where Servers.ini is read (trailing backslash); empty: the program's folder
   unsigned long timeoutMs = 30000;
 };
 
