@@ -18,11 +18,6 @@ namespace {
 
 const char kTestKey[] = "Software\\VantoGameTests\\Reporter";
 
-std::string ReadText(const std::string& path) {
-  std::vector<std::uint8_t> bytes = testing::ReadWholeFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 DWORD Signature() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   __get_cpuid(1, &eax, &ebx, &ecx, &edx);
@@ -150,8 +145,6 @@ class ReportBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testing::TestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (char& c : root)
-      if (c == '/') c = '\\';
     root += "\\";
   }
   std::string Make(const std::string& relative, const std::string& text) {
@@ -201,7 +194,7 @@ TEST_F(ReportBuilderTest, SectionsAndEntriesInOrder) {
   std::snprintf(month, sizeof(month), "%02d_", now.wMonth);
   EXPECT_NE(result.zipPath.find(std::string("crash") + month), std::string::npos);
 
-  std::string info = ReadText(inputs.bigInfoPath);
+  std::string info = testing::ReadTextFile(inputs.bigInfoPath);
   EXPECT_EQ(info,
             "Exception 0xC0000005\r\n"
             "\r\n--------------------TITLE-------------------------\r\n《Orvanta》出现了错误\r\n"
@@ -236,7 +229,7 @@ TEST_F(ReportBuilderTest, SendPressedWithoutCommentAndMissingFiles) {
   inputs.attachText = "qq 12345";
   result = BuildCrashReport(inputs, nullptr);
   EXPECT_EQ(result.attachText, "qq 12345");
-  EXPECT_NE(ReadText(inputs.bigInfoPath).find("ATTACH INFO-------------------------\r\nqq 12345\r\n"), std::string::npos);
+  EXPECT_NE(testing::ReadTextFile(inputs.bigInfoPath).find("ATTACH INFO-------------------------\r\nqq 12345\r\n"), std::string::npos);
 }
 
 TEST_F(ReportBuilderTest, ArchiveThatCannotBeCreated) {
@@ -253,7 +246,7 @@ TEST_F(ReportBuilderTest, ArchiveThatCannotBeCreated) {
   EXPECT_EQ(messages[0], "Create Crash zip file error!");
   // A second try appends the sections again.
   BuildCrashReport(inputs, [](const char*) {});
-  std::string info = ReadText(inputs.bigInfoPath);
+  std::string info = testing::ReadTextFile(inputs.bigInfoPath);
   EXPECT_NE(info.find("TITLE"), info.rfind("TITLE"));
 }
 

@@ -27,11 +27,6 @@ std::string Env(const char* name) {
   return value ? value : "";
 }
 
-std::string ReadText(const std::string& path) {
-  std::vector<std::uint8_t> bytes = testing::ReadWholeFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // A port nobody listens on: bound once, then released.
 unsigned FreePort() {
   SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
@@ -116,8 +111,6 @@ class CrashUploadTest : public ::testing::Test {
   void SetUp() override {
     publisherRoot = Env("VANTO_PUBLISHER_ROOT_WIN");
     folder = testing::TestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (char& c : folder)
-      if (c == '/') c = '\\';
     folder += "\\";
     SetFaults("");
   }
@@ -168,16 +161,16 @@ TEST_F(CrashUploadTest, ArchiveAndQueryArriveIntactAtTheServer) {
   int bug = UploadCrashReport(request);
   ASSERT_GT(bug, 1000);
   std::string saved = CrashFolder(bug);
-  EXPECT_EQ(ReadText(saved + "filename.txt"), archive);  // the full local path as the part's filename
+  EXPECT_EQ(testing::ReadTextFile(saved + "filename.txt"), archive);  // the full local path as the part's filename
   EXPECT_TRUE(testing::ReadWholeFile(saved + "crash12_31_23_59.zip") == testing::ReadWholeFile(archive));
-  EXPECT_EQ(ReadText(saved + "query.txt"), "action=upfiles\nshort_desc=" + request.smallInfo +
+  EXPECT_EQ(testing::ReadTextFile(saved + "query.txt"), "action=upfiles\nshort_desc=" + request.smallInfo +
                                                "\nattach_text=" + request.attachText + "\nversion=\n");
   // The body the server received, byte for byte.
   std::string body = BuildMultipartBody({{"f[]", archive, true}}, [](const std::string& path, std::string& out) {
     std::vector<std::uint8_t> bytes = testing::ReadWholeFile(path);
     out.append(bytes.begin(), bytes.end());
   });
-  EXPECT_EQ(ReadText(saved + "request.bin"), body);
+  EXPECT_EQ(testing::ReadTextFile(saved + "request.bin"), body);
   EXPECT_EQ(testing::CheckWithReaders(saved + "crash12_31_23_59.zip", {{"dump.dmp", folder + "dump.expected"},
                                                                        {"info.txt", folder + "info.expected"}}),
             "");
@@ -191,13 +184,13 @@ TEST_F(CrashUploadTest, CodePage1258UsesTheSecondServer) {
   request.smallInfo = "x";
   request.attachText = "";
   EXPECT_GT(UploadCrashReport(request), 1000);
-  std::string log = ReadText(publisherRoot + "\\requests.log");
+  std::string log = testing::ReadTextFile(publisherRoot + "\\requests.log");
   EXPECT_NE(log.find("mirror1 POST /crash/crash_upload.asp?action=upfiles&short_desc=x&attach_text=&version=\n"),
             std::string::npos)
       << log;
   request.codePage = 950;
   EXPECT_GT(UploadCrashReport(request), 1000);
-  log = ReadText(publisherRoot + "\\requests.log");
+  log = testing::ReadTextFile(publisherRoot + "\\requests.log");
   EXPECT_NE(log.find("main POST /crash/crash_upload.asp?action=upfiles&short_desc=x&attach_text=&version=\n"),
             std::string::npos);
 }
@@ -208,7 +201,7 @@ TEST_F(CrashUploadTest, LongShortDescriptionCutsThePath) {
   CrashUploadRequest request = MakeRequest(MakeArchive("long.zip"));
   request.smallInfo = std::string(1023, '#');
   EXPECT_GT(UploadCrashReport(request), 1000);
-  std::string log = ReadText(publisherRoot + "\\requests.log");
+  std::string log = testing::ReadTextFile(publisherRoot + "\\requests.log");
   std::size_t at = log.rfind("main POST ");
   ASSERT_NE(at, std::string::npos);
   std::string path = log.substr(at + 10, log.find('\n', at) - at - 10);

@@ -10,11 +10,13 @@
 namespace vanto::testing {
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+std::string ReadTextFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& data);
 std::uint16_t Get16(const std::vector<std::uint8_t>& data, std::size_t at);
 std::uint32_t Get32(const std::vector<std::uint8_t>& data, std::size_t at);
 
-// A folder for the test's files under the test's working directory, emptied first.
+// A folder for the test's files under the test's working directory, emptied first (with the
+// platform's own separators).
 std::string TestFolder(const std::string& name);
 
 // Expected entries: name and the file holding its bytes (empty path for a folder entry).

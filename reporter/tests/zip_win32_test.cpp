@@ -20,8 +20,6 @@ class ZipWin32Test : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = testing::TestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (char& c : folder)
-      if (c == '/') c = '\\';
   }
   std::string Path(const std::string& name) const { return folder + "\\" + name; }
   std::string MakeFile(const std::string& name, const std::vector<std::uint8_t>& data) {
