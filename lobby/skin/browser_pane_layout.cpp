@@ -93,7 +93,7 @@ int ForwardedWheelStep(int wheelDelta) {
 }
 
 void BrowserPaneState::LayOut() {
-  layout = LayOutBrowserPane(paneWidth, paneHeight, contentWidth, contentHeight);
+  layout = LayOutBrowserPane(paneWidth, paneHeight, contentWidth, contentHeight, barThickness);
   scrollX = 0;
   scrollY = 0;
 }
@@ -107,6 +107,11 @@ void BrowserPaneState::Resize(int width, int height) {
 void BrowserPaneState::SetContentSize(int width, int height) {
   contentWidth = PageExtent(width);
   contentHeight = PageExtent(height);
+  LayOut();
+}
+
+void BrowserPaneState::SetBarThickness(int thickness) {
+  barThickness = thickness;
   LayOut();
 }
 

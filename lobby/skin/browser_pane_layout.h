@@ -82,12 +82,15 @@ struct BrowserPaneState {
   int contentHeight = 0;
   int scrollX = 0;
   int scrollY = 0;
+  // 0 while the page shows its own bars: it then takes the whole pane.
+  int barThickness = kBrowserBarThickness;
   BrowserPaneLayout layout;
 
   // Each lays out again and puts the scroll position back to (0, 0).
   void Resize(int width, int height);
   void SetContentSize(int width, int height);  // message 2124
   void ForgetContentSize();                    // message 2224
+  void SetBarThickness(int thickness);
   // Each returns whether the position changed.
   bool Scroll(PaneAxis axis, int code, int reportedPosition);
   bool ScrollVerticallyBy(int step);

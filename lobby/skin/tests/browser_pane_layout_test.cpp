@@ -141,6 +141,15 @@ TEST(BrowserPaneLayoutTest, StateScrollsToTheEndAndStartsAgainOnNewSizes) {
   EXPECT_TRUE(state.ScrollVerticallyBy(INT_MIN));
   EXPECT_EQ(state.scrollY, 0);
 
+  // Without bars of its own the page takes the whole pane and scrolls to its very end.
+  state.SetBarThickness(0);
+  state.SetContentSize(800, 2000);
+  EXPECT_EQ(state.layout.visibleWidth, 800);
+  EXPECT_EQ(state.layout.visibleHeight, 600);
+  EXPECT_TRUE(state.Scroll(PaneAxis::kVertical, kPaneBottom, 0));
+  EXPECT_EQ(state.scrollY, 1400);
+  state.SetBarThickness(kBrowserBarThickness);
+
   state.Resize(-10, -10);
   EXPECT_EQ(state.layout.visibleWidth, 0);
   EXPECT_EQ(state.layout.visibleHeight, 0);
