@@ -53,10 +53,15 @@ std::string FolderOf(const std::string& path) {
 }
 }  // namespace
 
-CClientSkin::CClientSkin(std::string programFolder) : m_programFolder(std::move(programFolder)) {
+CClientSkin::CClientSkin(std::string programFolder) {
+  SetProgramFolder(std::move(programFolder));
+  if (!g_current) g_current = this;
+}
+
+void CClientSkin::SetProgramFolder(std::string programFolder) {
+  m_programFolder = std::move(programFolder);
   if (!m_programFolder.empty() && m_programFolder.back() != '\\' && m_programFolder.back() != '/')
     m_programFolder += '\\';
-  if (!g_current) g_current = this;
 }
 
 CClientSkin::~CClientSkin() {

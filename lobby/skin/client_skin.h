@@ -31,13 +31,15 @@ struct SkinPreview {
 class CClientSkin {
  public:
   // `programFolder` ends with a backslash; skins live in its Skin folder.
-  explicit CClientSkin(std::string programFolder);
+  explicit CClientSkin(std::string programFolder = std::string());
   ~CClientSkin();
   CClientSkin(const CClientSkin&) = delete;
   CClientSkin& operator=(const CClientSkin&) = delete;
 
   // The skin object of the process (the first one constructed), or null.
   static CClientSkin* Current();
+  // For an owner that learns the program folder after constructing the skin object.
+  void SetProgramFolder(std::string programFolder);
 
   // Chooses the skin folder to use: `folderName` when its Skin.ini exists, otherwise the
   // default skin, which is then also written to *configuredName (the application's DefSkin).
