@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "lobby/skin/client_skin.h"
 #include "lobby/store/game_store.h"
 
 namespace vanto {
@@ -28,6 +29,7 @@ class CVANTOLobbyShellApp {
   int Run();
 
   CGameStore& Store() { return m_store; }
+  CClientSkin& Skin() { return m_skin; }
   const std::string& ProgramFolder() const { return m_programFolder; }
   bool Direct() const { return m_direct; }
   bool RunningOnVistaOrLater() const { return m_runningOnVistaOrLater; }
@@ -44,6 +46,7 @@ class CVANTOLobbyShellApp {
   void RunMainWindow();
 
   CGameStore m_store;
+  CClientSkin m_skin;
   std::string m_programFolder;
   std::string m_executablePath;
   bool m_direct = false;

@@ -120,8 +120,10 @@ bool CVANTOLobbyShellApp::RelaunchFromCopy() {
 }
 
 bool CVANTOLobbyShellApp::LoadSkin(const std::string& skinName) {
-  (void)skinName;
-  return true;
+  m_skin.SetProgramFolder(m_programFolder);
+  m_skin.SelectSkin(skinName, &m_store.DefSkin);
+  if (m_skin.EnumerateSkins() < 1) return false;
+  return m_skin.LoadSkin(m_skin.CurrentSkinName());
 }
 
 void CVANTOLobbyShellApp::RunMainWindow() {
