@@ -1,15 +1,56 @@
 #include "reporter/tellback_report_calls.h"
 
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "reporter/crash_upload.h"
+#include "reporter/hardware_info.h"
+#include "reporter/report_builder.h"
+
 namespace vanto {
 
-// Report assembly and upload are not linked into the reporter yet: nothing is built and
-// nothing is sent, which the dialog shows as a failed submission.
-std::string BuildTellbackReport(const TellbackReportInputs&, bool, std::string*) {
-  return std::string();
+namespace {
+
+// Folder of Tellback.exe with a trailing backslash: Servers.ini is read there, whatever the
+// current directory is (the lobby makes it the lobby's folder, which may be another one).
+std::string ProgramFolder() {
+  char path[MAX_PATH] = {};
+  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::string();
+  ::PathRemoveFileSpecA(path);
+  std::string folder = path;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
 }
 
-int UploadTellbackReport(const std::string&, const std::string&, const std::string&, int) {
-  return -1;
+}  // namespace
+
+std::string BuildTellbackReport(const TellbackReportInputs& inputs, bool silent,
+                                std::string* attachText) {
+  HardwareInfoSystem inventory(inputs.codePage);
+  CrashReportInputs report;
+  report.title = inputs.handOff.title;
+  report.bigInfoPath = inputs.handOff.bigInfoPath;
+  report.dumpPath = inputs.handOff.dumpPath;
+  report.userInfo = inputs.handOff.userInfo;
+  report.extraInfoPath = inputs.extraInfoPath;
+  report.attachText = *attachText;
+  report.silent = silent;
+  report.systemInfo = inventory.BuildInventory();
+  CrashReportResult result = BuildCrashReport(report);
+  *attachText = result.attachText;
+  return result.zipPath;
+}
+
+int UploadTellbackReport(const std::string& zipPath, const std::string& attachText,
+                         const std::string& smallInfoText, int codePage) {
+  CrashUploadRequest request;
+  request.archivePath = zipPath;
+  request.smallInfo = smallInfoText;
+  request.attachText = attachText;
+  request.codePage = codePage;
+  request.programFolder = ProgramFolder();
+  return UploadCrashReport(request);
 }
 
 }  // namespace vanto
