@@ -442,6 +442,24 @@ void CGameListWnd::OnMainActivated(bool lost) {
   if (HBITMAP background = m_skin.FindPicture(lost ? "DlgBkgUILost" : "DlgBkgUI"))
     m_tree.SetBackgroundPicture(background);
   m_tree.Invalidate();
+  Invalidate();
+}
+
+// Around the tree the list shows the tree's own top background, so the two read as one.
+void CGameListWnd::OnPaint(HDC dc) {
+  PAINTSTRUCT paint{};
+  HDC target = dc ? dc : ::BeginPaint(m_hWnd, &paint);
+  const RECT client = GetClientRect();
+  HBRUSH fill = ::CreateSolidBrush(RGB(255, 255, 255));
+  ::FillRect(target, &client, fill);
+  ::DeleteObject(fill);
+  RECT top{};
+  HBITMAP background = m_skin.FindPicture(m_tree.InactiveLook() ? "DlgBkgUILost" : "DlgBkgUI");
+  if (background && m_skin.FindRect("TreeTopPart", top)) {
+    CSelectedPicture picture(background);
+    BlitPieceTiled(target, client, picture.Get(), top);
+  }
+  if (!dc) ::EndPaint(m_hWnd, &paint);
 }
 
 void CGameListWnd::OnDestroy() {

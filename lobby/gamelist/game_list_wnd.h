@@ -100,6 +100,7 @@ class CGameListWnd : public ui::CDialogImpl<CGameListWnd> {
     MESSAGE_HANDLER_EX(WM_GAMELIST_QUICK, OnQuickButton)
     MESSAGE_RANGE_HANDLER_EX(WM_KEYFIRST, WM_KEYLAST, OnKeyMessage)
     MSG_WM_ERASEBKGND(OnEraseBackground)
+    MSG_WM_PAINT(OnPaint)
     MSG_WM_DESTROY(OnDestroy)
   END_MSG_MAP()
 
@@ -112,6 +113,7 @@ class CGameListWnd : public ui::CDialogImpl<CGameListWnd> {
   LRESULT OnQuickButton(UINT, WPARAM, LPARAM);
   LRESULT OnKeyMessage(UINT, WPARAM, LPARAM) { return 0; }
   BOOL OnEraseBackground(HDC) { return TRUE; }
+  void OnPaint(HDC dc);
   void OnDestroy();
 
   void ApplySkinPieces();

@@ -63,6 +63,7 @@ class CVTTreeCtrl : public ui::CWindowImplRoot {
   // The game list is worked by mouse only: key messages never reach the platform tree.
   void SetSwallowKeys(bool on) { m_swallowKeys = on; }
   void SetInactiveLook(bool on) { m_inactive = on; }
+  bool InactiveLook() const { return m_inactive; }
   void SetSkinName(const std::string& name);
 
   // Where the quick button's 2027 goes, and who opens the menu for a double click on a game

@@ -1,16 +1,245 @@
 #include "lobby/shell/main_window.h"
 
+#include "common/gbk_text.h"
+#include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
+#include "lobby/skin/client_skin.h"
+#include "lobby/update/catalogue_check.h"
 
 namespace vanto {
 
+namespace {
+struct TabSpec {
+  const char* piece;
+  const char* greyPiece;
+  const char* place;
+  const char* tip;
+  int siteKey;
+};
+constexpr TabSpec kTabs[4] = {
+    {"VTGameBtnInPic", "VTGameBtnGrayInPic", "VTGameBtnInWnd", "Halvex大厅", kSiteGame},
+    {"KFBtnInPic", "KFBtnGrayInPic", "KFBtnInWnd", "客服在线", kSiteCustomerService},
+    {"VTBtnInPic", "VTBtnGrayInPic", "VTBtnInWnd", "Halvex网", kSiteHome},
+    {"AccountBtnInPic", "AccountBtnGrayInPic", "AccountBtnInWnd", "账号设置", kSiteAccount},
+};
+
+// Areas of the frame that change with the activation.
+constexpr const char* kActivationAreas[] = {"TitleBarInWnd", "ClientBottomLeftInWnd",
+                                            "ClientBottomMidInWnd", "ClientBottomRightInWnd",
+                                            "ClientRightEdgeInWnd"};
+
+RECT FindRectOrEmpty(const CClientSkin& skin, const char* name) {
+  RECT rect{};
+  if (!skin.FindRect(name, rect)) rect = RECT{};
+  return rect;
+}
+
+void MoveChild(HWND child, const RECT& rect) {
+  if (child)
+    ::MoveWindow(child, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+}
+}  // namespace
+
+MainWindowHooks& MainWindowHooksForProcess() {
+  static MainWindowHooks hooks;
+  return hooks;
+}
+
+CVANTOLobbyShellDlg::CVANTOLobbyShellDlg(CVANTOLobbyShellApp& app) : m_app(app) {}
+
+CVANTOLobbyShellDlg::~CVANTOLobbyShellDlg() = default;
+
 BOOL CVANTOLobbyShellDlg::OnInitDialog(HWND, LPARAM) {
   m_app.SetMainWindow(m_hWnd);
+  CGameStore& store = m_app.Store();
+  m_skin = CClientSkin::Current();
+  if (!m_skin) {
+    // Start-up has loaded no skin: the window loads the configured one itself.
+    m_ownSkin = std::make_unique<CClientSkin>(m_app.ProgramFolder());
+    m_ownSkin->SelectSkin(store.DefSkin, &store.DefSkin);
+    m_ownSkin->LoadSkin(m_ownSkin->CurrentSkinName());
+    m_skin = m_ownSkin.get();
+  }
+  store.SetMaximisedQuery([this] { return m_maximised; });
+
+  // Styles and the system-menu entry.
+  ::SetWindowLongA(m_hWnd, GWL_STYLE, ::GetWindowLongA(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
+  if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) {
+    char text[260] = "";
+    ::LoadStringA(ui::ResourceInstance(), IDS_ABOUTBOX, text, sizeof(text));
+    ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(menu, MF_STRING, kAboutCommand, text);
+  }
+  HICON big = static_cast<HICON>(::LoadImageA(ui::ResourceInstance(), MAKEINTRESOURCEA(IDI_LOBBY),
+                                              IMAGE_ICON, 32, 32, 0));
+  HICON small = static_cast<HICON>(::LoadImageA(ui::ResourceInstance(), MAKEINTRESOURCEA(IDI_LOBBY),
+                                                IMAGE_ICON, 16, 16, 0));
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   SetWindowText(CVANTOLobbyShellApp::kWindowTitle);
-  HICON icon = ::LoadIconA(ui::ResourceInstance(), MAKEINTRESOURCEA(IDI_LOBBY));
-  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+
+  // The first size; the position stays.
+  const InitialSize size = ComputeInitialSize(EnlargedDesktop());
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_maximised = size.maximised;
+  const RECT client = GetClientRect();
+  m_skin->SetClientSize(client.right, client.bottom);
+  m_skin->Recalculate();
+
+  m_gameList = std::make_unique<CGameListWnd>(store, *m_skin, *this);
+  if (m_gameList->Create(m_hWnd)) {
+    ::SetWindowLongPtrA(m_gameList->m_hWnd, GWLP_ID, kGameListId);
+    MoveChild(m_gameList->m_hWnd, FindRectOrEmpty(*m_skin, "GameListBarInWnd"));
+    m_gameList->ShowWindow(SW_SHOW);
+  }
+  m_browser.Create(m_hWnd, FindRectOrEmpty(*m_skin, "BrowserInWnd"), kBrowserId);
+
+  const MainWindowHooks& hooks = MainWindowHooksForProcess();
+  if (hooks.startCatalogueWorker) {
+    m_worker = std::make_unique<CCatalogueWorker>();
+    m_worker->Start(m_hWnd, m_app.ProgramFolder(), CatalogueMirrorUrls(m_app.ProgramFolder()),
+                    kLobbyVersion);
+  }
+
+  m_titleBar = std::make_unique<CTitleBarWnd>(*m_skin);
+  m_titleBar->Create(m_hWnd, kTitleBarId);
+  m_titleBar->SetMaximised(m_maximised);
+  m_titleBar->SetSkinButtonHandler([this](const RECT&) { OnSkinButton(); });
+  // The tabs lie over the title bar: they stay above it and the bar never paints over them.
+  ::SetWindowLongA(m_titleBar->m_hWnd, GWL_STYLE,
+                   ::GetWindowLongA(m_titleBar->m_hWnd, GWL_STYLE) | WS_CLIPSIBLINGS);
+  for (int i = 0; i < 4; ++i) {
+    m_tabs[i].Create(m_hWnd, RECT{}, kFirstTabId + i);
+    ::SetWindowPos(m_tabs[i].m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  SetUpTabs();
+  m_initialised = true;
+  Relayout();
   return TRUE;
+}
+
+PlacementRect CVANTOLobbyShellDlg::EnlargedDesktop() const {
+  const MainWindowHooks& hooks = MainWindowHooksForProcess();
+  if (hooks.desktop) return hooks.desktop();
+  RECT desktop{};
+  ::GetWindowRect(::GetDesktopWindow(), &desktop);
+  // Enlarged by the frame, so that the client area could cover the screen.
+  ::AdjustWindowRectEx(&desktop, static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
+  return PlacementRect{desktop.left, desktop.top, desktop.right, desktop.bottom};
+}
+
+void CVANTOLobbyShellDlg::MoveTo(const PlacementRect& rect) {
+  ::SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CVANTOLobbyShellDlg::ToggleMaximise(bool switchPage) {
+  CGameStore& store = m_app.Store();
+  if (m_maximised) {
+    if (switchPage) ShowPage(store.CurrentPage);
+    const PlacementRect desktop = EnlargedDesktop();
+    m_maximised = false;
+    MoveTo(ComputeRestoredRect(desktop, m_normalRect));
+  } else {
+    if (switchPage) ShowPage(store.CurrentPageMax);
+    const RECT window = GetWindowRect();
+    m_normalRect = PlacementRect{window.left, window.top, window.right, window.bottom};
+    m_maximised = true;
+    MoveTo(ComputeMaximisedRect(EnlargedDesktop()));
+  }
+  if (m_titleBar) m_titleBar->SetMaximised(m_maximised);
+  Invalidate();
+}
+
+void CVANTOLobbyShellDlg::SetUpTabs() {
+  HBITMAP picture = m_skin->FindPicture(m_activeLook ? "ButtonUI" : "DlgBkgUILost");
+  for (int i = 0; i < 4; ++i) {
+    const RECT strip = FindRectOrEmpty(*m_skin, m_activeLook ? kTabs[i].piece : kTabs[i].greyPiece);
+    m_tabs[i].SetUp(picture, strip, kTabs[i].tip);
+    const RECT place = FindRectOrEmpty(*m_skin, kTabs[i].place);
+    m_tabs[i].MoveTo(place.left, place.top);
+    m_tabs[i].SetLatched(m_currentTab == i + 1);
+  }
+}
+
+void CVANTOLobbyShellDlg::Relayout() {
+  if (!m_initialised) return;
+  const RECT client = GetClientRect();
+  m_skin->SetClientSize(client.right, client.bottom);
+  m_skin->Recalculate();
+  if (m_titleBar) {
+    MoveChild(m_titleBar->m_hWnd, FindRectOrEmpty(*m_skin, "TitleBarInWnd"));
+    m_titleBar->Relayout();
+  }
+  for (int i = 0; i < 4; ++i) {
+    const RECT place = FindRectOrEmpty(*m_skin, kTabs[i].place);
+    m_tabs[i].MoveTo(place.left, place.top);
+  }
+  if (m_gameList) MoveChild(m_gameList->m_hWnd, FindRectOrEmpty(*m_skin, "GameListBarInWnd"));
+  MoveChild(m_browser.m_hWnd, FindRectOrEmpty(*m_skin, "BrowserInWnd"));
+
+  m_framePieces.clear();
+  AddSkinPiece(m_framePieces, *m_skin, "ClientRightEdgeInWnd", "ClientRightEdgeInPic", true);
+  AddSkinPiece(m_framePieces, *m_skin, "ClientBottomLeftInWnd", "ClientBottomLeftInPic", false);
+  AddSkinPiece(m_framePieces, *m_skin, "ClientBottomMidInWnd", "ClientBottomMidInPic", true);
+  AddSkinPiece(m_framePieces, *m_skin, "ClientBottomRightInWnd", "ClientBottomRightInPic", false);
+  AddSkinPiece(m_framePieces, *m_skin, "BrowseEdgeMidLeftInWnd", "BrowseEdgeMidLeftInPic", true);
+  AddSkinPiece(m_framePieces, *m_skin, "BrowseEdgeMidMidInWnd", "BrowseEdgeMidMidInPic", true);
+  AddSkinPiece(m_framePieces, *m_skin, "BrowseEdgeMidRightInWnd", "BrowseEdgeMidRightInPic", true);
+  AddSkinPiece(m_framePieces, *m_skin, "BrowseEdgeDownLeftInWnd", "BrowseEdgeDownLeftInPic", false);
+  AddSkinPiece(m_framePieces, *m_skin, "BrowseEdgeDownMidInWnd", "BrowseEdgeDownMidInPic", true);
+  AddSkinPiece(m_framePieces, *m_skin, "BrowseEdgeDownRightInWnd", "BrowseEdgeDownRightInPic", false);
+  ShapeWindow();
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+// Rounded top corners cut from the title bar's corner pieces.
+void CVANTOLobbyShellDlg::ShapeWindow() {
+  HBITMAP main = m_skin->FindPicture("MainUI");
+  if (!main) return;
+  SkinPieceList corners;
+  AddSkinPiece(corners, *m_skin, "TitleBarLeftInWnd", "TitleBarLeftInPic", false);
+  AddSkinPiece(corners, *m_skin, "TitleBarRightInWnd", "TitleBarRightInPic", false);
+  ApplyWindowShape(m_hWnd, main, corners);
+}
+
+void CVANTOLobbyShellDlg::Paint(HDC dc) {
+  const RECT client = GetClientRect();
+  CMemDC memory(dc, client);
+  HBRUSH fill = ::CreateSolidBrush(RGB(255, 255, 255));
+  ::FillRect(memory, &client, fill);
+  ::DeleteObject(fill);
+  HBITMAP frame = m_skin ? m_skin->FindPicture(m_activeLook ? "DlgBkgUI" : "DlgBkgUILost") : nullptr;
+  if (frame) DrawSkinPieces(memory, frame, m_framePieces);
+}
+
+void CVANTOLobbyShellDlg::OnPaint(HDC dc) {
+  if (dc) {
+    Paint(dc);
+    return;
+  }
+  PAINTSTRUCT paint;
+  HDC target = ::BeginPaint(m_hWnd, &paint);
+  Paint(target);
+  ::EndPaint(m_hWnd, &paint);
+}
+
+void CVANTOLobbyShellDlg::OnSize(UINT type, SIZE) {
+  if (type != SIZE_MINIMIZED) Relayout();
+}
+
+void CVANTOLobbyShellDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
+  info->ptMinTrackSize = POINT{kMainMinWidth, kMainMinHeight};
+  info->ptMaxTrackSize = POINT{kMainMaxWidth, kMainMaxHeight};
+}
+
+UINT CVANTOLobbyShellDlg::OnNcHitTest(POINT screen) {
+  POINT point = screen;
+  ::ScreenToClient(m_hWnd, &point);
+  RECT title{};
+  if (m_skin && m_skin->FindRect("TitleBarInWnd", title) && ::PtInRect(&title, point)) return HTCAPTION;
+  return HTCLIENT;
 }
 
 // A second lobby asks this one to come to the front.
@@ -21,8 +250,166 @@ BOOL CVANTOLobbyShellDlg::OnCopyData(HWND, PCOPYDATASTRUCT) {
   return TRUE;
 }
 
+void CVANTOLobbyShellDlg::OnActivateApp(BOOL active, DWORD) {
+  SetMsgHandled(false);
+  m_activeLook = active != FALSE;
+  if (!m_initialised) return;
+  SetUpTabs();
+  for (const char* area : kActivationAreas) {
+    RECT rect{};
+    if (m_skin->FindRect(area, rect)) ::InvalidateRect(m_hWnd, &rect, FALSE);
+  }
+  if (m_titleBar) m_titleBar->Invalidate();
+  if (m_gameList) m_gameList->OnMainActivated(!m_activeLook);
+}
+
+void CVANTOLobbyShellDlg::OnSysCommand(UINT id, POINT) {
+  if (id == kAboutCommand) {
+    CAboutDlg about(*m_skin);
+    about.DoModal(m_hWnd);
+    return;
+  }
+  SetMsgHandled(false);
+}
+
+LRESULT CVANTOLobbyShellDlg::OnTitleMessage(UINT msg, WPARAM, LPARAM) {
+  switch (msg) {
+    case CTitleBarWnd::kCloseMessage:
+      EndDialog(IDCANCEL);
+      break;
+    case CTitleBarWnd::kMaximiseMessage:
+      ToggleMaximise(true);
+      break;
+    case CTitleBarWnd::kMinimiseMessage:
+      ShowWindow(SW_MINIMIZE);
+      break;
+  }
+  return 0;
+}
+
+void CVANTOLobbyShellDlg::CompleteCatalogue() {
+  CGameStore& store = m_app.Store();
+  store.LoadCatalogue();
+  store.EnsureFlagshipEntry();
+  store.RegisterInstalledGame();
+  if (m_gameList) m_gameList->RebuildList();
+  store.DeleteInstallerMarker();
+  m_catalogueCompleted = true;
+}
+
+void CVANTOLobbyShellDlg::StartNewLobbyAndClose() {
+  const std::string program = m_app.ProgramFolder() + "VantoGame.exe";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  std::string commandLine = "\"" + program + "\"";
+  if (::CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       m_app.ProgramFolder().c_str(), &startup, &process)) {
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+  EndDialog(IDCANCEL);
+}
+
+LRESULT CVANTOLobbyShellDlg::OnCatalogueMessage(UINT msg, WPARAM, LPARAM) {
+  const MainWindowHooks& hooks = MainWindowHooksForProcess();
+  switch (msg) {
+    case kMsgCatalogueCurrent:
+      CompleteCatalogue();
+      break;
+    case kMsgUpdateNeeded:
+      if (hooks.runUpdate) {
+        if (hooks.runUpdate(m_hWnd)) StartNewLobbyAndClose();
+      } else {
+        CompleteCatalogue();
+      }
+      break;
+    case kMsgUpdateFailed:
+      if (hooks.showUpdateFailed && hooks.showUpdateFailed(m_hWnd) == 1) {
+        EndDialog(IDCANCEL);
+        break;
+      }
+      CompleteCatalogue();
+      break;
+    case kMsgCatalogueDownloadFailed:
+      if (hooks.showCatalogueFailed) hooks.showCatalogueFailed(m_hWnd);
+      CompleteCatalogue();
+      break;
+  }
+  return 0;
+}
+
+void CVANTOLobbyShellDlg::ShowPage(const std::string& url) {
+  if (!url.empty()) m_browser.Navigate(url);
+}
+
+void CVANTOLobbyShellDlg::ClearNavigationHighlight() {
+  for (CButtonEx& tab : m_tabs) tab.SetLatched(false);
+  m_currentTab = 0;
+}
+
+void CVANTOLobbyShellDlg::PressTab(int index) {
+  if (index < 0 || index > 3) return;
+  ClearNavigationHighlight();
+  m_tabs[index].SetLatched(true);
+  m_currentTab = index + 1;
+  const std::string url = m_app.Store().GetSiteURL(kTabs[index].siteKey);
+  if (url.empty()) return;
+  m_browser.Navigate(url);
+  if (m_gameList) m_gameList->SetPageElsewhere();
+}
+
+void CVANTOLobbyShellDlg::OnCommand(UINT, int id, HWND control) {
+  if (id >= static_cast<int>(kFirstTabId) && id < static_cast<int>(kFirstTabId) + 4) {
+    PressTab(id - kFirstTabId);
+    return;
+  }
+  // Enter and Esc from the keyboard do not close the lobby.
+  if ((id == IDOK || id == IDCANCEL) && !control) return;
+  SetMsgHandled(false);
+}
+
+void CVANTOLobbyShellDlg::OnSkinButton() {
+  const MainWindowHooks& hooks = MainWindowHooksForProcess();
+  if (!hooks.chooseSkin) return;
+  std::string folder;
+  if (hooks.chooseSkin(m_hWnd, &folder) == 2) return;
+  if (folder.empty() || SamePath(folder, m_app.Store().DefSkin)) return;
+  ChangeSkin(folder);
+}
+
+bool CVANTOLobbyShellDlg::ChangeSkin(const std::string& folder) {
+  if (!m_skin->LoadSkin(folder)) return false;
+  m_app.Store().DefSkin = folder;
+  const RECT client = GetClientRect();
+  m_skin->SetClientSize(client.right, client.bottom);
+  m_skin->Recalculate();
+  if (m_titleBar) m_titleBar->ApplySkin();
+  SetUpTabs();
+  if (m_gameList) {
+    m_gameList->OnSkinChanged();
+    m_gameList->OnMainActivated(!m_activeLook);
+    // Before the catalogue has come the list keeps its placeholder row; after it, the
+    // selected game stays selected.
+    if (m_catalogueCompleted) {
+      const std::string selected = m_gameList->SelectedValue();
+      if (!selected.empty()) m_gameList->SetPendingSelection(selected);
+      m_gameList->RebuildList();
+    }
+  }
+  Relayout();
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (m_currentTab) PressTab(m_currentTab - 1);
+  return true;
+}
+
 void CVANTOLobbyShellDlg::OnClose() { EndDialog(IDCANCEL); }
 
-void CVANTOLobbyShellDlg::OnCancel(UINT, int, HWND) { EndDialog(IDCANCEL); }
+void CVANTOLobbyShellDlg::OnDestroy() {
+  // The worker may be sending its answer: waiting handles it before the window goes.
+  m_worker.reset();
+  m_app.SetMainWindow(nullptr);
+  SetMsgHandled(false);
+}
 
 }  // namespace vanto
