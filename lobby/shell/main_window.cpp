@@ -92,7 +92,7 @@ BOOL CVANTOLobbyShellDlg::OnInitDialog(HWND, LPARAM) {
     MoveChild(m_gameList->m_hWnd, FindRectOrEmpty(*m_skin, "GameListBarInWnd"));
     m_gameList->ShowWindow(SW_SHOW);
   }
-  m_browser.Create(m_hWnd, FindRectOrEmpty(*m_skin, "BrowserInWnd"), kBrowserId);
+  m_browser.Create(m_hWnd, FindRectOrEmpty(*m_skin, "BrowserInWnd"), kBrowserId, m_page, m_skin);
 
   const MainWindowHooks& hooks = MainWindowHooksForProcess();
   if (hooks.startCatalogueWorker) {
@@ -389,6 +389,9 @@ bool CVANTOLobbyShellDlg::ChangeSkin(const std::string& folder) {
   if (m_gameList) {
     m_gameList->OnSkinChanged();
     m_gameList->OnMainActivated(!m_activeLook);
+  }
+  m_browser.RefreshSkin();
+  if (m_gameList) {
     // Before the catalogue has come the list keeps its placeholder row; after it, the
     // selected game stays selected.
     if (m_catalogueCompleted) {

@@ -12,12 +12,13 @@
 
 #include "common/ui/dialog.h"
 #include "lobby/gamelist/game_list_wnd.h"
-#include "lobby/shell/browser_stand_in.h"
+#include "lobby/shell/html_dlg.h"
 #include "lobby/shell/resource.h"
 #include "lobby/shell/window_placement.h"
 #include "lobby/skin/button_ex.h"
 #include "lobby/skin/skin_draw.h"
 #include "lobby/skin/title_bar_wnd.h"
+#include "lobby/skin/web_browse_wnd.h"
 
 namespace vanto {
 
@@ -64,7 +65,7 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   bool IsMaximised() const { return m_maximised; }
   int CurrentTab() const { return m_currentTab; }
   CGameListWnd& GameList() { return *m_gameList; }
-  CBrowserStandIn& Browser() { return m_browser; }
+  CWebBrowseWnd& Browser() { return m_browser; }
   CButtonEx& Tab(int index) { return m_tabs[index]; }
   CTitleBarWnd& TitleBar() { return *m_titleBar; }
   CClientSkin& Skin() { return *m_skin; }
@@ -136,7 +137,8 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   std::unique_ptr<CTitleBarWnd> m_titleBar;
   std::unique_ptr<CGameListWnd> m_gameList;
   std::unique_ptr<CCatalogueWorker> m_worker;
-  CBrowserStandIn m_browser;
+  CVTHtmlDlg m_page;  // hosted by the pane; outlives it
+  CWebBrowseWnd m_browser;
   CButtonEx m_tabs[4];
   int m_currentTab = 0;
   bool m_maximised = false;
