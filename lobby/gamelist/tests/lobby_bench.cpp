@@ -101,7 +101,7 @@ class CBenchHost : public IGameListHost {
   void ClearNavigationHighlight() override {}
 };
 
-double TreePaintMs(const std::string& program, int* iconLoads) {
+double TreePaintMs(const std::string& program, int* iconLoads, double* fillMs) {
   CClientSkin skin(program);
   skin.SelectSkin("VoverezOdazor");
   skin.LoadSkin("VoverezOdazor");
@@ -124,7 +124,9 @@ double TreePaintMs(const std::string& program, int* iconLoads) {
   RECT place{};
   skin.FindRect("GameListBarInWnd", place);
   ::MoveWindow(list.m_hWnd, 0, 0, place.right - place.left, place.bottom - place.top, TRUE);
+  const double fillStart = Now();
   list.RebuildList();
+  *fillMs = Now() - fillStart;
   HWND tree = list.Tree().m_hWnd;
   RECT client{};
   ::GetClientRect(tree, &client);
@@ -230,7 +232,8 @@ int Run() {
     Close(window, process);
   }
   int iconLoads = 0;
-  const double paint = TreePaintMs(program, &iconLoads);
+  double fill = 0;
+  const double paint = TreePaintMs(program, &iconLoads, &fill);
 
   std::printf("minimal window program, start to painted window:  %7.1f ms (median of %zu)\n", Median(minimal),
               minimal.size());
@@ -240,6 +243,7 @@ int Run() {
   std::printf("difference:                                        %7.1f ms\n", Median(lobby) - Median(minimal));
   std::printf("one full paint of the game tree (%d games):         %7.2f ms, %d icon loads\n", kGames, paint,
               iconLoads);
+  std::printf("one fill of the game list (%d games):              %7.2f ms\n", kGames, fill);
   std::printf("lobby private memory once idle:                    %7.1f MB (aim: under 30 MB; working set %.1f MB)\n",
               privateMb, workingSetMb);
   return 0;
