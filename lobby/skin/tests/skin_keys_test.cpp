@@ -87,7 +87,8 @@ void ScanFolder(const std::string& folder, std::vector<Requirement>& out) {
     if (ext != ".cpp" && ext != ".h") continue;
     const std::string text = ReadFile(path);
     for (std::sregex_iterator it(text.begin(), text.end(), lookup), end; it != end; ++it)
-      out.push_back({(*it)[1] == "FindPicture" ? "picture" : "place", "", (*it)[2], path});
+      out.push_back({(*it)[1] == "FindPicture" ? "picture" : (*it)[1] == "FindColor" ? "colour" : "place",
+                     "", (*it)[2], path});
     for (std::sregex_iterator it(text.begin(), text.end(), piece), end; it != end; ++it) {
       out.push_back({"place", "", (*it)[1], path});
       out.push_back({"place", "", (*it)[2], path});
