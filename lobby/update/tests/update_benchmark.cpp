@@ -110,12 +110,15 @@ int main(int argc, char** argv) {
   ::DeleteFileA(bare.c_str());
 
   const double packageMegabytes = FileMegabytes(package);
-  LARGE_INTEGER start = Now();
-  bool unpacked = vanto::UnpackPackage(package, unpack);
-  double took = Seconds(start, Now());
-  if (!unpacked) {
-    std::printf("unpack failed\n");
-    return 1;
+  double took = 1e9;
+  for (int round = 0; round < 2; ++round) {  // best of two, as for unzip
+    LARGE_INTEGER start = Now();
+    if (!vanto::UnpackPackage(package, unpack)) {
+      std::printf("unpack failed\n");
+      return 1;
+    }
+    double seconds = Seconds(start, Now());
+    if (seconds < took) took = seconds;
   }
   std::printf("unpack %.1f MB package: libzip %.1f MB/s (%.2f s)\n", packageMegabytes,
               packageMegabytes / took, took);
