@@ -65,6 +65,18 @@ std::vector<Requirement> ListedRequirements(const std::string& sourceFolder) {
   return out;
 }
 
+// Colours are four-integer records too, and may be asked for with FindRect.
+bool EndsWithColor(const std::string& name) {
+  static const std::string suffix = "color";
+  if (name.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char c = name[name.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
 // Literal names passed to the skin's lookups anywhere in the lobby's sources.
 void ScanFolder(const std::string& folder, std::vector<Requirement>& out) {
   static const std::regex lookup(R"re(\b(FindRect|FindPicture|FindColor)\s*\(\s*"([^"]+)")re");
@@ -86,9 +98,11 @@ void ScanFolder(const std::string& folder, std::vector<Requirement>& out) {
     const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
     if (ext != ".cpp" && ext != ".h") continue;
     const std::string text = ReadFile(path);
-    for (std::sregex_iterator it(text.begin(), text.end(), lookup), end; it != end; ++it)
-      out.push_back({(*it)[1] == "FindPicture" ? "picture" : (*it)[1] == "FindColor" ? "colour" : "place",
-                     "", (*it)[2], path});
+    for (std::sregex_iterator it(text.begin(), text.end(), lookup), end; it != end; ++it) {
+      const std::string function = (*it)[1], key = (*it)[2];
+      const bool colour = function == "FindColor" || EndsWithColor(key);
+      out.push_back({function == "FindPicture" ? "picture" : colour ? "colour" : "place", "", key, path});
+    }
     for (std::sregex_iterator it(text.begin(), text.end(), piece), end; it != end; ++it) {
       out.push_back({"place", "", (*it)[1], path});
       out.push_back({"place", "", (*it)[2], path});
