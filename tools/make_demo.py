@@ -12,12 +12,12 @@ import sys
 # (section, group, name, grade, code, launcher)
 GAMES = [
     ("Orvanta", "MMORPG", "Orvanta", "OPERATING", "PLM", "Launch.exe"),
-    ("StarSea", "MMORPG", "星海传说", "OPERATING", "XHC", "StarSea.exe"),
-    ("IronBlade", "MMORPG", "铁血战刃", "OPERATING", "TXZ", "Blade.exe"),
-    ("CloudRealm", "MMORPG", "云中仙境", "OPERATING", "YZX", "Cloud.exe"),
-    ("DragonCourt", "MMORPG", "龙庭争霸", "TESTING", "LTZ", "Dragon.exe"),
-    ("FrostPeak", "MMORPG", "冰峰要塞", "TESTING", "BFY", "Frost.exe"),
-    ("MoonRiver", "MMORPG", "月河奇缘", "TESTING", "YHQ", "MoonRiver.exe"),
+    ("StarSea", "MMORPG", "星海传说", "OPERATING", "RWTS", "StarSea.exe"),
+    ("IronBlade", "MMORPG", "铁血战刃", "OPERATING", "KSKS", "Blade.exe"),
+    ("CloudRealm", "MMORPG", "云中仙境", "OPERATING", "NFPA", "Cloud.exe"),
+    ("DragonCourt", "MMORPG", "龙庭争霸", "TESTING", "MVRT", "Dragon.exe"),
+    ("FrostPeak", "MMORPG", "冰峰要塞", "TESTING", "QH", "Frost.exe"),
+    ("MoonRiver", "MMORPG", "月河奇缘", "TESTING", "WB", "MoonRiver.exe"),
     ("Harvest", "WEBGAME", "丰收农场", "OPERATING", "HRV", ""),
     ("SkyCity", "WEBGAME", "天空之城", "OPERATING", "TKC", ""),
     ("TeaHouse", "WEBGAME", "茶馆三国", "OPERATING", "CGS", ""),
