@@ -35,12 +35,15 @@ class UpdateNoticeTest : public ::testing::Test {
 
 CClientSkin* UpdateNoticeTest::s_skin = nullptr;
 
-// Presses the button `id` of the dialog behind `window` once it exists.
+// Presses the button `id` of the dialog behind `window` once the button exists (a click
+// without its control is ignored by the notices, as Enter and Esc are).
 std::thread PressLater(const HWND* window, int id) {
   return std::thread([window, id] {
-    for (int i = 0; i < 500 && !*window; ++i) ::Sleep(10);
-    ::Sleep(50);
-    HWND button = ::GetDlgItem(*window, id);
+    HWND button = nullptr;
+    for (int i = 0; i < 1000 && !button; ++i) {
+      ::Sleep(10);
+      if (*window) button = ::GetDlgItem(*window, id);
+    }
     ::PostMessageA(*window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
   });
 }
