@@ -61,6 +61,29 @@ TEST(TellbackHandOff, MissingEmptyOrOverlongRequiredValuesStopTheReporter) {
   }
 }
 
+// The optional values follow the same size rule: a value too long for its buffer is dropped
+// rather than cut, and the reporter still runs without it.
+TEST(TellbackHandOff, OverlongOptionalValuesAreDropped) {
+  std::map<std::string, std::string> variables = {
+      {"KXTellback_SmallInfo", "s"},
+      {"KXTellback_BigInfo", "b"},
+      {"KXTellback_DumpFile", "d"},
+      {"KXTellback_Title", "t"},
+      {"KXTellback_AttachResource", std::string(260, 'a')},
+      {"KXTellback_UserInfo", std::string(260, 'u')},
+      {"KXTellback_ExtraInfo", std::string(260, 'e')},
+  };
+  TellbackHandOff handOff = ReadTellbackHandOff(FromMap(variables));
+  EXPECT_TRUE(HasRequiredHandOff(handOff));
+  EXPECT_EQ(handOff.attachResource, "");
+  EXPECT_EQ(handOff.userInfo, "");
+  EXPECT_EQ(ReadExtraInfoPath(FromMap(variables)), "");
+  variables["KXTellback_UserInfo"] = std::string(259, 'u');
+  variables["KXTellback_ExtraInfo"] = std::string(259, 'e');
+  EXPECT_EQ(ReadTellbackHandOff(FromMap(variables)).userInfo.size(), 259u);
+  EXPECT_EQ(ReadExtraInfoPath(FromMap(variables)).size(), 259u);
+}
+
 TEST(TellbackHandOff, DisableSendOnlyForTrue) {
   const struct {
     const char* value;
