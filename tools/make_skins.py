@@ -7,7 +7,7 @@ the repository alone.
 
 Pictures of a skin:
   MainUI.jpg        title bar and main frame (same layout as DlgBkgUI)
-  DlgBkgUI.bmp      dialog frames, edit border, main frame, browser frame, tree background,
+  DlgBkgUI.jpg      dialog frames, edit border, main frame, browser frame, tree background,
                     skin preview, greyed tabs
   DlgBkgUILost.jpg  DlgBkgUI in the dimmed look of an inactive window
   ButtonUI.bmp      every button strip (four states stacked), tree row pieces, scroll-bar
@@ -666,7 +666,7 @@ def skin_ini(folder, p):
     lines = ["; Drawn by tools/make_skins.py; edit the script, not this file.",
              "[NormalDefine]", f"SkinName={p['name']}", "",
              "[ParamName]", f"SkinFolder={folder}", "Designer=Halvex", "",
-             "[Pic]", "MainUI=MainUI.jpg", "DlgBkgUI=DlgBkgUI.bmp", "DlgBkgUILost=DlgBkgUILost.jpg",
+             "[Pic]", "MainUI=MainUI.jpg", "DlgBkgUI=DlgBkgUI.jpg", "DlgBkgUILost=DlgBkgUILost.jpg",
              "ButtonUI=ButtonUI.bmp", "MenuBkg=MenuBkg.jpg", "", "[Region]"]
     for key, (l, t, r, b) in REGION.items():
         lines.append(f"{key}={l},{t},{r},{b}")
@@ -686,7 +686,7 @@ def write_skin(output, folder, p):
     target = os.path.join(output, folder)
     os.makedirs(target, exist_ok=True)
     atlas = frame_atlas(p)
-    atlas.save_bmp(os.path.join(target, "DlgBkgUI.bmp"))
+    atlas.save_jpg(os.path.join(target, "DlgBkgUI.jpg"))
     atlas.save_jpg(os.path.join(target, "MainUI.jpg"))
     inactive_look(atlas).save_jpg(os.path.join(target, "DlgBkgUILost.jpg"))
     button_atlas(p).save_bmp(os.path.join(target, "ButtonUI.bmp"))

@@ -102,15 +102,20 @@ int main() {
     ::FindClose(search);
   }
 
-  const int rounds = 3, repeats = 5;
-  const double load = Best(rounds, repeats, [&] { skin.LoadSkin(kDefaultSkin); });
+  // Rounds alternate between the measurements, so a busy machine slows all of them alike;
+  // the best round of each counts.
+  const int rounds = 9, repeats = 3;
+  double load = 1e9, jpeg = 1e9, bmp = 1e9;
   std::size_t sink = 0;
-  const double jpeg = Best(rounds, repeats, [&] {
-    for (const std::string& path : jpegs) sink += DecodeWithLibjpeg(path);
-  });
-  const double bmp = Best(rounds, repeats, [&] {
-    for (const std::string& path : bitmaps) sink += ReadAll(path).size();
-  });
+  for (int round = 0; round < rounds; ++round) {
+    load = std::min(load, Best(1, repeats, [&] { skin.LoadSkin(kDefaultSkin); }));
+    jpeg = std::min(jpeg, Best(1, repeats, [&] {
+      for (const std::string& path : jpegs) sink += DecodeWithLibjpeg(path);
+    }));
+    bmp = std::min(bmp, Best(1, repeats, [&] {
+      for (const std::string& path : bitmaps) sink += ReadAll(path).size();
+    }));
+  }
   std::printf("pictures: %zu jpg, %zu bmp (%zu pictures loaded)\n", jpegs.size(), bitmaps.size(),
               skin.PictureCount());
   std::printf("LoadSkin(default)                    %8.3f ms\n", load * 1e3);
@@ -120,7 +125,7 @@ int main() {
   std::printf("ratio to libjpeg + bmp file reads    %8.2f\n", load / (jpeg + bmp));
 
   int width = 960;
-  const double resize = Best(rounds, 200, [&] {
+  const double resize = Best(5, 200, [&] {
     width = width >= 1280 ? 960 : width + 1;
     skin.SetClientSize(width, 600 + (width - 960) * 200 / 320);
     skin.Recalculate();
