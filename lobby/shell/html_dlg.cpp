@@ -156,14 +156,15 @@ STDMETHODIMP CHtmlDlgSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* par
         m_dialog.OnBeforeNavigate();
         break;
       case DISPID_NAVIGATECOMPLETE2:
-        m_dialog.OnNavigateComplete();
-        break;
       case DISPID_DOCUMENTCOMPLETE: {
         // Arguments arrive last first: (frame, address).
         IDispatch* frame = nullptr;
         if (params && params->cArgs >= 2 && params->rgvarg[1].vt == VT_DISPATCH)
           frame = params->rgvarg[1].pdispVal;
-        m_dialog.OnDocumentComplete(frame);
+        if (id == DISPID_NAVIGATECOMPLETE2)
+          m_dialog.OnNavigateComplete(frame);
+        else
+          m_dialog.OnDocumentComplete(frame);
         break;
       }
       case DISPID_NEWWINDOW3: {
@@ -230,8 +231,6 @@ void CVTHtmlDlg::SetPaneScrollBars(bool paneDrawsBars) {
 
 BOOL CVTHtmlDlg::OnInitDialog(HWND, LPARAM) {
   RegisterFilter();
-  // Without a browser control the dialog still lives; the pane shows its background then.
-  CreateBrowser();
   return FALSE;
 }
 
@@ -323,7 +322,15 @@ BOOL CVTHtmlDlg::OnEraseBackground(HDC dc) {
 }
 
 void CVTHtmlDlg::Navigate(const std::string& url) {
-  if (url.empty() || !m_browser) return;
+  if (url.empty()) return;
+  // The control is made when the first page is wanted: loading it takes a while, and the
+  // main window should not wait for it before it shows. Without a control the dialog still
+  // lives and the pane shows its background.
+  if (!m_browserAttempted) {
+    m_browserAttempted = true;
+    CreateBrowser();
+  }
+  if (!m_browser) return;
   BSTR address = ::SysAllocString(Widen(url).c_str());
   if (!address) return;
   VARIANT empty;
@@ -352,19 +359,24 @@ void CVTHtmlDlg::ScrollTo(int x, int y) {
 
 void CVTHtmlDlg::OnBeforeNavigate() { m_documentComplete = false; }
 
-void CVTHtmlDlg::OnNavigateComplete() {
+bool CVTHtmlDlg::IsInnerFrame(IDispatch* frame) {
+  if (!frame || !m_browser) return false;
+  ComPtr<IUnknown> frameUnknown;
+  ComPtr<IUnknown> browserUnknown;
+  frame->QueryInterface(IID_IUnknown, frameUnknown.ReceiveVoid());
+  m_browser->QueryInterface(IID_IUnknown, browserUnknown.ReceiveVoid());
+  return frameUnknown.Get() != browserUnknown.Get();
+}
+
+void CVTHtmlDlg::OnNavigateComplete(IDispatch* frame) {
+  // Frames inside a page navigate and complete too; only the page itself has the size the
+  // pane shows, so a frame (an advertisement reloading, say) leaves the bars alone.
+  if (IsInnerFrame(frame)) return;
   if (HWND parent = GetParent()) ::SendMessageA(parent, kPageNavigatedMessage, 0, 0);
 }
 
 void CVTHtmlDlg::OnDocumentComplete(IDispatch* frame) {
-  // Frames inside a page complete too; only the page itself has the size the pane wants.
-  if (frame && m_browser) {
-    ComPtr<IUnknown> frameUnknown;
-    ComPtr<IUnknown> browserUnknown;
-    frame->QueryInterface(IID_IUnknown, frameUnknown.ReceiveVoid());
-    m_browser->QueryInterface(IID_IUnknown, browserUnknown.ReceiveVoid());
-    if (frameUnknown.Get() != browserUnknown.Get()) return;
-  }
+  if (IsInnerFrame(frame)) return;
   m_documentComplete = true;
   ConnectStartGame();
   if (!::IsWindowVisible(m_hWnd)) ShowWindow(SW_SHOWNA);

@@ -144,7 +144,8 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   void ScrollPageTo(int x, int y) override { ScrollTo(x, y); }
   void SetPaneScrollBars(bool paneDrawsBars) override;
 
-  // Loads `url` (GBK text); an empty address is ignored.
+  // Loads `url` (GBK text), making the browser control first when it does not exist yet; an
+  // empty address is ignored.
   void Navigate(const std::string& url);
   // Scrolls the current document's window to (x, y).
   void ScrollTo(int x, int y);
@@ -164,7 +165,8 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
 
   // Event handling, called by the site and the sinks.
   void OnBeforeNavigate();
-  void OnNavigateComplete();
+  // `frame` is the control or a frame inside its page (null: the page itself).
+  void OnNavigateComplete(IDispatch* frame);
   void OnDocumentComplete(IDispatch* frame);
   // Opens `url` in the default browser; true when the control's new window is to be cancelled.
   bool OnNewWindowRequest(const std::string& url);
@@ -190,6 +192,7 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   void DisconnectStartGame();
   void SendPageSize();
   IHTMLDocument2* CurrentDocument();  // AddRef'ed, or null
+  bool IsInnerFrame(IDispatch* frame);
 
   static LRESULT CALLBACK MessageFilterHook(int code, WPARAM wParam, LPARAM lParam);
   // Returns whether the message was taken away from the page.
@@ -205,6 +208,7 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   DWORD m_eventCookie = 0;
   IConnectionPoint* m_clickPoint = nullptr;
   DWORD m_clickCookie = 0;
+  bool m_browserAttempted = false;
   bool m_oleInitialized = false;
   bool m_documentComplete = false;
   HWND m_owner = nullptr;

@@ -163,8 +163,24 @@ TEST_F(PageHost, ReportsToThePaneAndStartsTheGameOnStartgame) {
   ASSERT_EQ(pane.Count(kPageSizeMessage), 1);
   EXPECT_EQ(pane.lastWParam, 0u);
   EXPECT_EQ(pane.lastLParam, 0);
-  page.OnNavigateComplete();
+  page.OnNavigateComplete(nullptr);
   EXPECT_EQ(pane.Count(kPageNavigatedMessage), 1);
+
+  // Through the control's event interface, a frame inside the page reports nothing.
+  EXPECT_FALSE(page.HasBrowser());  // made for the first page only
+  page.Navigate("about:blank");
+  if (page.HasBrowser()) {
+    pane.received.clear();
+    VARIANT args[2];
+    ::VariantInit(&args[0]);
+    ::VariantInit(&args[1]);
+    args[1].vt = VT_DISPATCH;
+    args[1].pdispVal = page.StartGameEvents();  // any object other than the control
+    DISPPARAMS params{args, nullptr, 2, 0};
+    for (DISPID id : {DISPID_NAVIGATECOMPLETE2, DISPID_DOCUMENTCOMPLETE})
+      page.BrowserEvents()->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(pane.received.empty());
+  }
 
   // The click event of "startgame" (DISPID -600) asks the game list to start the game and
   // answers the page with a failure so that its own handling stops.
@@ -306,10 +322,10 @@ TEST(PageInPane, PaneKeepsWorkingWhateverTheBrowserControlDoes) {
   ASSERT_TRUE(pane.Create(main, RECT{200, 0, 1000, 600}, 130, page, nullptr));
   ASSERT_TRUE(page.m_hWnd);
   EXPECT_EQ(page.Owner(), pane.m_hWnd);
-  // Whether the control could be made depends on the machine; both ways the pane works.
-  std::printf("browser control created: %s\n", page.HasBrowser() ? "yes" : "no");
   pane.Navigate("about:blank");
   pane.Navigate("");
+  // Whether the control could be made depends on the machine; both ways the pane works.
+  std::printf("browser control created: %s\n", page.HasBrowser() ? "yes" : "no");
   for (int i = 0; i < 10; ++i) {
     PumpMessages();
     ::Sleep(20);
