@@ -12,6 +12,7 @@
 #include "lobby/gamelist/process_tools.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
+#include "lobby/shell/update_hooks.h"
 
 namespace vanto {
 
@@ -149,6 +150,7 @@ int CVANTOLobbyShellApp::Run() {
     ::MessageBoxA(nullptr, "无法初始化界面皮肤!", nullptr, MB_ICONERROR);
     return 0;
   }
+  InstallUpdateHooks(MainWindowHooksForProcess(), m_programFolder);
   RunMainWindow();
   m_store.SaveLocalGameList();
   return 0;

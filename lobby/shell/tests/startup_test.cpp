@@ -37,6 +37,13 @@ std::string ReadAll(const std::string& path) {
   return text;
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
 void ShellOperation(UINT func, const std::string& from, const std::string& to = "") {
   std::string src = from + '\0' + '\0';
   std::string dst = to + '\0' + '\0';
@@ -48,10 +55,11 @@ void ShellOperation(UINT func, const std::string& from, const std::string& to = 
   SHFileOperationA(&op);
 }
 
+// The lobby's main window once it is shown (found by its title, as a second lobby finds it).
 HWND WaitForWindow(DWORD timeoutMs, HWND except = nullptr) {
   for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
     HWND hwnd = FindWindowA(nullptr, kTitle);
-    if (hwnd && hwnd != except) return hwnd;
+    if (hwnd && hwnd != except && IsWindowVisible(hwnd)) return hwnd;
     Sleep(50);
   }
   return nullptr;
@@ -93,6 +101,29 @@ class Startup : public ::testing::Test {
     const std::string program = WindowsPathFromEnv("VANTO_PROGRAM_DIR");
     ASSERT_TRUE(CopyFileA((program + "VantoGame.exe").c_str(), (folder + "VantoGame.exe").c_str(), FALSE));
     if (Exists(program + "Skin")) ShellOperation(FO_COPY, program + "Skin", folder + "Skin");
+    ServeCurrentCatalogue();
+  }
+
+  // The lobby downloads its catalogue at every start: the local publisher server hands out a
+  // current one, so no update starts and no failure notice waits for the player.
+  void ServeCurrentCatalogue() {
+    const char* root = std::getenv("VANTO_PUBLISHER_ROOT_WIN");
+    const char* mirrors = std::getenv("VANTO_PUBLISHER_MIRRORS");
+    ASSERT_TRUE(root && mirrors) << "runs inside tools/publisher_server.py";
+    std::string servers = "[Servers]\r\n";
+    std::string list = mirrors;
+    for (int i = 1; i <= 3; ++i) {
+      std::string port = list.substr(0, list.find(','));
+      list = list.find(',') == std::string::npos ? port : list.substr(list.find(',') + 1);
+      servers += "CatalogueMirror" + std::to_string(i) + "=http://127.0.0.1:" + port + "\r\n";
+      std::string dir = std::string(root) + "\\mirror" + std::to_string(i);
+      CreateDirectoryA(dir.c_str(), nullptr);
+      CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
+      CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
+      WriteText(dir + "\\plmtest\\VantoGame\\VTConfig.ini",
+                "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\n");
+    }
+    WriteText(folder + "Servers.ini", servers);
   }
 
   void TearDown() override {
