@@ -243,6 +243,24 @@ bool CGameListWnd::SelectMatching(const std::string& value) {
 
 void CGameListWnd::SelectByValue(const std::string& value) { SelectMatching(value); }
 
+HTREEITEM CGameListWnd::SelectedItem() const {
+  return reinterpret_cast<HTREEITEM>(::SendMessageA(TreeHandle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+void CGameListWnd::SetItemText(HTREEITEM item, const std::string& text) {
+  if (!item) return;
+  TVITEMA tv{};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = const_cast<char*>(text.c_str());
+  ::SendMessageA(TreeHandle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+}
+
+void CGameListWnd::SetItemValue(HTREEITEM item, const std::string& value) {
+  auto found = m_itemValues.find(item);
+  if (found != m_itemValues.end()) found->second = value;
+}
+
 std::string CGameListWnd::SelectedValue() const {
   HTREEITEM selected =
       reinterpret_cast<HTREEITEM>(::SendMessageA(TreeHandle(), TVM_GETNEXTITEM, TVGN_CARET, 0));

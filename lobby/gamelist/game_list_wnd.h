@@ -88,6 +88,12 @@ class CGameListWnd : public ui::CDialogImpl<CGameListWnd> {
   }
   GameItemKind KindOf(HTREEITEM item) const;
   std::string TextOf(HTREEITEM item) const;
+  // The selected row, 0 when none.
+  HTREEITEM SelectedItem() const;
+  void SetItemText(HTREEITEM item, const std::string& text);
+  // Replaces the stored value of a row that has one (a changed launcher path); rows without a
+  // stored value keep none.
+  void SetItemValue(HTREEITEM item, const std::string& value);
 
   BEGIN_MSG_MAP(CGameListWnd)
     MSG_WM_INITDIALOG(OnInitDialog)

@@ -4,6 +4,8 @@
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/skin/client_skin.h"
+#include "lobby/skin/skin_change_dlg.h"
+#include "lobby/skin/skin_choice.h"
 #include "lobby/update/catalogue_check.h"
 
 namespace vanto {
@@ -91,6 +93,10 @@ BOOL CVANTOLobbyShellDlg::OnInitDialog(HWND, LPARAM) {
     ::SetWindowLongPtrA(m_gameList->m_hWnd, GWLP_ID, kGameListId);
     MoveChild(m_gameList->m_hWnd, FindRectOrEmpty(*m_skin, "GameListBarInWnd"));
     m_gameList->ShowWindow(SW_SHOW);
+    m_listActions = std::make_unique<CGameListActions>(store, *m_skin, *m_gameList, m_hWnd);
+    m_listActions->Host().SetBrowserPaneRepaint([this] {
+      if (m_browser.m_hWnd) ::UpdateWindow(m_browser.m_hWnd);
+    });
   }
   m_browser.Create(m_hWnd, FindRectOrEmpty(*m_skin, "BrowserInWnd"), kBrowserId, m_page, m_skin);
 
@@ -364,6 +370,14 @@ void CVANTOLobbyShellDlg::OnCommand(UINT, int id, HWND control) {
     PressTab(id - kFirstTabId);
     return;
   }
+  if (id >= kFirstSkinMenuCommand && id <= kLastSkinMenuCommand) {
+    // A skin chosen from the skin menu is applied as one confirmed in the chooser.
+    const std::vector<SkinEntry>& skins = m_skin->SkinList();
+    const std::size_t index = static_cast<std::size_t>(id - kFirstSkinMenuCommand);
+    if (index < skins.size() && ChoiceChangesSkin(skins[index].folderName, m_app.Store().DefSkin))
+      ChangeSkin(skins[index].folderName);
+    return;
+  }
   // Enter and Esc from the keyboard do not close the lobby.
   if ((id == IDOK || id == IDCANCEL) && !control) return;
   SetMsgHandled(false);
@@ -371,10 +385,11 @@ void CVANTOLobbyShellDlg::OnCommand(UINT, int id, HWND control) {
 
 void CVANTOLobbyShellDlg::OnSkinButton() {
   const MainWindowHooks& hooks = MainWindowHooksForProcess();
-  if (!hooks.chooseSkin) return;
   std::string folder;
-  if (hooks.chooseSkin(m_hWnd, &folder) == 2) return;
-  if (folder.empty() || SamePath(folder, m_app.Store().DefSkin)) return;
+  const INT_PTR result = hooks.chooseSkin ? hooks.chooseSkin(m_hWnd, &folder)
+                                          : RunSkinChooser(*m_skin, m_app.Store().DefSkin, m_hWnd, &folder);
+  if (result == IDCANCEL) return;
+  if (!ChoiceChangesSkin(folder, m_app.Store().DefSkin)) return;
   ChangeSkin(folder);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/ui/dialog.h"
+#include "lobby/gamelist/game_list_actions.h"
 #include "lobby/gamelist/game_list_wnd.h"
 #include "lobby/shell/html_dlg.h"
 #include "lobby/shell/resource.h"
@@ -36,7 +37,8 @@ struct MainWindowHooks {
   std::function<INT_PTR(HWND mainWindow)> showUpdateFailed;
   // 21512: the notice that no catalogue could be downloaded.
   std::function<void(HWND mainWindow)> showCatalogueFailed;
-  // The skin chooser: returns 2 when cancelled, else fills the chosen skin folder.
+  // The skin chooser (CSkinChangeDlg when unset): returns 2 when cancelled, else fills the
+  // chosen skin folder.
   std::function<INT_PTR(HWND mainWindow, std::string* folder)> chooseSkin;
   // Whether the window starts the catalogue worker (tests send the answers themselves).
   bool startCatalogueWorker = true;
@@ -65,6 +67,9 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   bool IsMaximised() const { return m_maximised; }
   int CurrentTab() const { return m_currentTab; }
   CGameListWnd& GameList() { return *m_gameList; }
+  CGameListActions* ListActions() { return m_listActions.get(); }
+  // Commands of the title bar's skin menu: 200 + index of the skin list.
+  enum : int { kFirstSkinMenuCommand = 200, kLastSkinMenuCommand = 299 };
   CWebBrowseWnd& Browser() { return m_browser; }
   CButtonEx& Tab(int index) { return m_tabs[index]; }
   CTitleBarWnd& TitleBar() { return *m_titleBar; }
@@ -136,6 +141,7 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   std::unique_ptr<CClientSkin> m_ownSkin;  // only when the application has loaded none
   std::unique_ptr<CTitleBarWnd> m_titleBar;
   std::unique_ptr<CGameListWnd> m_gameList;
+  std::unique_ptr<CGameListActions> m_listActions;  // goes before the list it is bound to
   std::unique_ptr<CCatalogueWorker> m_worker;
   CVTHtmlDlg m_page;  // hosted by the pane; outlives it
   CWebBrowseWnd m_browser;
