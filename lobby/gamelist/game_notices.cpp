@@ -109,15 +109,15 @@ BOOL CSkinNoticeDlg::OnInitDialog(HWND, LPARAM) {
   }
 
   HBITMAP buttons = m_skin ? m_skin->FindPicture("ButtonUI") : nullptr;
-  for (const NoticeButton& spec : m_layout.buttons) {
+  for (const NoticeButton& layoutButton : m_layout.buttons) {
     RECT place{}, strip{};
     if (m_skin) {
-      m_skin->FindRect(spec.place, place);
-      m_skin->FindRect(spec.piece, strip);
+      m_skin->FindRect(layoutButton.place, place);
+      m_skin->FindRect(layoutButton.piece, strip);
     }
     auto button = std::make_unique<CButtonEx>();
-    button->Create(m_hWnd, RECT{place.left, place.top, place.left + 1, place.top + 1}, spec.id);
-    button->SetUp(buttons, strip, spec.tooltip);
+    button->Create(m_hWnd, RECT{place.left, place.top, place.left + 1, place.top + 1}, layoutButton.id);
+    button->SetUp(buttons, strip, layoutButton.tooltip);
     button->MoveTo(place.left, place.top);
     m_buttons.push_back(std::move(button));
   }
@@ -170,9 +170,9 @@ void CSkinNoticeDlg::OnCommand(UINT code, int id, HWND control) {
     SetMsgHandled(false);
     return;
   }
-  for (const NoticeButton& spec : m_layout.buttons) {
-    if (spec.id != id || code != BN_CLICKED) continue;
-    if (!OnButton(id)) EndDialog(spec.result);
+  for (const NoticeButton& layoutButton : m_layout.buttons) {
+    if (layoutButton.id != id || code != BN_CLICKED) continue;
+    if (!OnButton(id)) EndDialog(layoutButton.result);
     return;
   }
   SetMsgHandled(false);
