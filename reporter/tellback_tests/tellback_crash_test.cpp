@@ -14,8 +14,12 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "common/testing/test_files.h"
 
 namespace {
+
+using vanto::test_files::ReadAll;
+using vanto::test_files::WriteAll;
 
 const char kLobbyTitle[] = "Halvex大厅";
 const char kSendCaption[] = "发送错误报告(&S)";
@@ -37,24 +41,6 @@ std::string WindowsPathFromEnv(const char* name) {
 
 bool Exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
 }
 
 void ShellOperation(UINT func, const std::string& from, const std::string& to = "") {

@@ -11,21 +11,14 @@
 #include "common/program_folder.h"
 #include "lobby/gamelist/default_browser.h"
 #include "lobby/gamelist/start_statistics.h"
+#include "common/testing/test_files.h"
 
 using namespace vanto;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
+using vanto::test_files::ReadAll;
+using vanto::test_files::WriteAll;
 
 // Waits until `path` has content (the started program runs on its own).
 std::string WaitForFile(const std::string& path, DWORD timeoutMs = 8000) {

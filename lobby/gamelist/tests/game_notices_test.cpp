@@ -21,11 +21,15 @@
 #include "lobby/gamelist/launch_token.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/store/game_store.h"
+#include "common/testing/test_files.h"
 
 using namespace vanto;
 using namespace vanto::testing;
 
 namespace {
+
+using vanto::test_files::ReadAll;
+using vanto::test_files::WriteAll;
 
 TempProgramFolder* g_folder = nullptr;
 CClientSkin* g_skin = nullptr;
@@ -73,17 +77,6 @@ void Redraw(HWND window) {
   ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   ::GdiFlush();
   ::Sleep(50);
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
 }
 
 std::string WaitForFile(const std::string& path, DWORD timeoutMs = 8000) {

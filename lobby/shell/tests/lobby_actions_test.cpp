@@ -26,9 +26,13 @@
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/menu_xp.h"
 #include "lobby/skin/skin_change_dlg.h"
+#include "common/testing/test_files.h"
 
 namespace vanto {
 namespace {
+
+using vanto::test_files::ReadAll;
+using vanto::test_files::WriteAll;
 
 using testing_support::PumpMessages;
 using testing_support::WindowsFolderFromEnv;
@@ -85,13 +89,6 @@ HWND OpenMenu() {
 void Click(HWND button) {
   ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   ::SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  std::ifstream in(path, std::ios::binary);
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return text;
 }
 
 constexpr const char* kSkins[] = {"VoverezOdazor", "JadeGlow"};

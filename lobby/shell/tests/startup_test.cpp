@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "common/testing/test_files.h"
 
 namespace {
+
+using vanto::test_files::ReadAll;
+using vanto::test_files::WriteAll;
 
 const char kTitle[] = "Halvex大厅";
 
@@ -25,24 +29,6 @@ std::string WindowsPathFromEnv(const char* name) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-}
 
 void ShellOperation(UINT func, const std::string& from, const std::string& to = "") {
   std::string src = from + '\0' + '\0';
@@ -120,10 +106,10 @@ class Startup : public ::testing::Test {
       CreateDirectoryA(dir.c_str(), nullptr);
       CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
       CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
-      WriteText(dir + "\\plmtest\\VantoGame\\VTConfig.ini",
+      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini",
                 "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\n");
     }
-    WriteText(folder + "Servers.ini", servers);
+    WriteAll(folder + "Servers.ini", servers);
   }
 
   void TearDown() override {

@@ -8,30 +8,16 @@
 #include <string>
 
 #include "lobby/store/game_store.h"
+#include "common/testing/test_files.h"
 
 using namespace vanto;
 
 namespace {
 
+using vanto::test_files::ReadAll;
+using vanto::test_files::WriteAll;
+
 const char kTestKey[] = "Software\\Halvex\\VantoLobbyStoreTest\\";
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
 
 std::string RegistryValue(const char* name) {
   char value[MAX_PATH] = "";
