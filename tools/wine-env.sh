@@ -6,6 +6,6 @@ export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 # Given to Wine processes only (see vanto_wine): GetACP() then returns 936 even though no
 # Chinese locale is installed on Linux (bash itself would warn about the missing locale).
-VANTO_WINE_LOCALE=zh_CN.UTF-8
+VANTO_WINE_LOCALE=${VANTO_WINE_LOCALE:-zh_CN.UTF-8}
 vanto_wine() { env LC_ALL="$VANTO_WINE_LOCALE" wine "$@"; }
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"

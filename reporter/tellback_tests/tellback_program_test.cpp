@@ -192,12 +192,14 @@ TEST_F(TellbackProgramTest, EnglishDialogForAnEnglishUser) {
   ASSERT_NE(dialog, nullptr);
   char text[256] = {};
   ::GetWindowTextA(dialog, text, sizeof(text));
-  if (std::string(text) != "OOPS!") {
-    // Wine takes a child's UI language from its own session, not from the child's variables.
+  if (std::string(text) != "OOPS!" && !std::getenv("VANTO_ENGLISH_SESSION")) {
+    // Wine takes a child's UI language from its session, not from the child's variables: the
+    // test "tellback_english_dialog" runs this case again in an English Wine session.
     ::PostMessageA(dialog, WM_CLOSE, 0, 0);
     WaitForExit(15000);
     GTEST_SKIP() << "UI language not switchable from here";
   }
+  EXPECT_STREQ(text, "OOPS!");
   EXPECT_EQ(::GetDlgItem(dialog, 1007), nullptr);
   ::Sleep(300);
   EXPECT_TRUE(SaveWindowShot(dialog, Folder() + "\\tellback_en.bmp"));
