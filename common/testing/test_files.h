@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace vanto {
@@ -25,6 +26,18 @@ inline bool WriteAll(const std::string& path, const std::string& bytes) {
   if (!f) return false;
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && written;
+}
+
+// A folder named by an environment variable (a Linux path, as the build sets them), as Wine
+// sees it: drive Z: is the root, with a trailing backslash.
+inline std::string WindowsFolderFromEnv(const char* name) {
+  const char* value = std::getenv(name);
+  std::string path = value ? value : "";
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path;
 }
 
 }  // namespace test_files

@@ -18,6 +18,8 @@
 
 namespace {
 
+using vanto::test_files::WindowsFolderFromEnv;
+
 using vanto::test_files::ReadAll;
 using vanto::test_files::WriteAll;
 
@@ -26,18 +28,6 @@ const char kSendCaption[] = "发送错误报告(&S)";
 const char kTitleSection[] = "\r\n--------------------TITLE-------------------------\r\n";
 const char kAttachSection[] = "\r\n--------------------ATTACH INFO-------------------------\r\n";
 const char kSystemSection[] = "\r\n--------------------SYSTEM INFO-------------------------\r\n";
-
-// A Linux path from the environment, as Wine sees it (drive Z: is the root), with a trailing
-// backslash.
-std::string WindowsPathFromEnv(const char* name) {
-  const char* value = std::getenv(name);
-  std::string path = value ? value : "";
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path;
-}
 
 bool Exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -201,7 +191,7 @@ DWORD ExitCodeAfter(HANDLE process, DWORD ms) {
 class TellbackCrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_publisher = WindowsPathFromEnv("VANTO_PUBLISHER_ROOT_WIN");
+    m_publisher = WindowsFolderFromEnv("VANTO_PUBLISHER_ROOT_WIN");
     ASSERT_FALSE(m_publisher.empty()) << "run inside tools/publisher_server.py";
     ASSERT_EQ(::FindWindowA(nullptr, kLobbyTitle), nullptr) << "a lobby is still running";
     ::DeleteFileA((m_publisher + "faults.txt").c_str());
@@ -217,7 +207,7 @@ class TellbackCrashTest : public ::testing::Test {
          {m_base, m_folder, m_temp, m_base + "Game\\", m_base + "Game\\Accounts\\"})
       ::CreateDirectoryA(folder.c_str(), nullptr);
 
-    const std::string program = WindowsPathFromEnv("VANTO_PROGRAM_DIR");
+    const std::string program = WindowsFolderFromEnv("VANTO_PROGRAM_DIR");
     for (const char* file : {"VantoGame.exe", "Tellback.exe"})
       ASSERT_TRUE(::CopyFileA((program + file).c_str(), (m_folder + file).c_str(), FALSE)) << file;
     if (Exists(program + "Skin")) ShellOperation(FO_COPY, program + "Skin", m_folder + "Skin");

@@ -6,20 +6,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include "common/testing/test_files.h"
 
 namespace vanto {
 namespace testing_support {
 
-// A folder named by an environment variable, as a Windows path with a trailing backslash.
-inline std::string WindowsFolderFromEnv(const char* name) {
-  const char* value = std::getenv(name);
-  std::string path = value ? value : "";
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path;
-}
+using test_files::WindowsFolderFromEnv;
 
 // Handles the thread's messages for `ms` milliseconds.
 inline void PumpMessages(DWORD ms) {

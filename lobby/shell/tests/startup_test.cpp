@@ -12,21 +12,12 @@
 
 namespace {
 
+using vanto::test_files::WindowsFolderFromEnv;
+
 using vanto::test_files::ReadAll;
 using vanto::test_files::WriteAll;
 
 const char kTitle[] = "Halvex大厅";
-
-// A Linux path from the environment, as Wine sees it (drive Z: is the root).
-std::string WindowsPathFromEnv(const char* name) {
-  const char* value = std::getenv(name);
-  std::string path = value ? value : "";
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path;
-}
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -84,7 +75,7 @@ class Startup : public ::testing::Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
     ShellOperation(FO_DELETE, folder.substr(0, folder.size() - 1));
     CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string program = WindowsPathFromEnv("VANTO_PROGRAM_DIR");
+    const std::string program = WindowsFolderFromEnv("VANTO_PROGRAM_DIR");
     ASSERT_TRUE(CopyFileA((program + "VantoGame.exe").c_str(), (folder + "VantoGame.exe").c_str(), FALSE));
     if (Exists(program + "Skin")) ShellOperation(FO_COPY, program + "Skin", folder + "Skin");
     ServeCurrentCatalogue();

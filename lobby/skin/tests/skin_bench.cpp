@@ -13,10 +13,14 @@
 
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/skin_rules.h"
+#include "common/testing/test_files.h"
 
 using namespace vanto;
 
 namespace {
+
+using vanto::test_files::WindowsFolderFromEnv;
+
 double Now() {
   static LARGE_INTEGER frequency = [] {
     LARGE_INTEGER f;
@@ -26,16 +30,6 @@ double Now() {
   LARGE_INTEGER t;
   ::QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-std::string WindowsFolderFromEnv(const char* name) {
-  const char* value = std::getenv(name);
-  std::string path = value ? value : "";
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path;
 }
 
 std::vector<unsigned char> ReadAll(const std::string& path) {

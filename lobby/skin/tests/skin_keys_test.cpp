@@ -15,19 +15,13 @@
 
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/skin_picture.h"
+#include "common/testing/test_files.h"
 
 using namespace vanto;
 
 namespace {
-std::string WindowsFolderFromEnv(const char* name) {
-  const char* value = std::getenv(name);
-  std::string path = value ? value : "";
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path;
-}
+
+using vanto::test_files::WindowsFolderFromEnv;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
