@@ -16,14 +16,7 @@ if [ -d "$program/Skin" ]; then cp -r "$program/Skin" "$stage/Skin"; else mkdir 
 rm -f "$out/VantoGame-$version.zip" "$out/VantoGame.zip"
 (cd "$stage" && zip -q -r -X "$out/VantoGame-$version.zip" VantoGame.exe Tellback.exe Servers.ini Skin)
 
-# The update package: the two programs and the skins under "skin/", as the update unpacks them.
-pkg="$out/package"
-rm -rf "$pkg" && mkdir -p "$pkg"
-cp "$stage/VantoGame.exe" "$stage/Tellback.exe" "$pkg/"
-cp -r "$stage/Skin" "$pkg/skin"
-(cd "$pkg" && zip -q -r -X "$out/VantoGame.zip" VantoGame.exe Tellback.exe skin)
-rm -rf "$pkg"
+"$here/make-package.sh" "$stage/VantoGame.exe" "$stage/Tellback.exe" "$stage/Skin" "$out/VantoGame.zip"
 
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$icon" \
   -DOUTFILE="$out/VantoGame-$version-setup.exe" "$here/VantoGame.nsi"
-sha256sum "$out/VantoGame.zip" | cut -d' ' -f1 > "$out/VantoGame.zip.sha256"

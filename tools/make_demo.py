@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
 """Writes the demo publisher's files: a catalogue on the three mirrors and the web pages.
 
-Usage: make_demo.py SERVER_ROOT WEB_BASE
+Usage: make_demo.py SERVER_ROOT WEB_BASE [--package ZIP --announce VERSION]
 SERVER_ROOT is the --root folder of tools/publisher_server.py; WEB_BASE the address of its main
 port ("http://127.0.0.1:<port>"), used in the catalogue's page addresses. Texts are written in
 GBK, as the publisher's files are.
+
+The catalogue announces the lobby's own version (common/version.h), so nothing is updated.
+With --package and --announce it announces VERSION instead and serves ZIP as the update
+package (www/update/VantoGame.zip), its SHA-256 in NewVTZoruSha256. Run it again while the
+server runs to change what the next start of the lobby finds.
 """
+import argparse
+import hashlib
 import os
-import sys
+import re
+import shutil
 
 # (section, group, name, grade, code, launcher)
 GAMES = [
@@ -42,7 +50,13 @@ def write(path, text):
         f.write(text.replace("\n", "\r\n").encode("gbk"))
 
 
-def catalogue(web, newest="1.0.4.8"):
+def current_version():
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common", "version.h")
+    with open(header, encoding="utf-8") as f:
+        return re.search(r'define VANTO_VERSION_TEXT "([0-9.]+)"', f.read()).group(1)
+
+
+def catalogue(web, newest, sha256=None):
     lines = ["[PARAM]", "GameCount=%d" % len(GAMES)]
     lines += ["Game%d=%s" % (i + 1, g[0]) for i, g in enumerate(GAMES)]
     for section, group, name, grade, code, launcher in GAMES:
@@ -61,12 +75,29 @@ def catalogue(web, newest="1.0.4.8"):
               "NewVTZoruUrl1=%s/update/VantoGame.zip" % web,
               "NewVTZoruUrl2=%s/update/VantoGame.zip" % web,
               "NewVTZoruUrl3=%s/update/VantoGame.zip" % web]
+    if sha256:
+        lines.append("NewVTZoruSha256=" + sha256)
     return "\n".join(lines) + "\n"
 
 
 def main():
-    root, web = sys.argv[1], sys.argv[2].rstrip("/")
-    text = catalogue(web)
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("root")
+    parser.add_argument("web")
+    parser.add_argument("--package", help="update package to serve")
+    parser.add_argument("--announce", help="version the catalogue announces with --package")
+    args = parser.parse_args()
+    root, web = args.root, args.web.rstrip("/")
+    if bool(args.package) != bool(args.announce):
+        parser.error("--package and --announce go together")
+    sha256 = None
+    if args.package:
+        target = os.path.join(root, "www", "update", "VantoGame.zip")
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(args.package, target)
+        with open(target, "rb") as f:
+            sha256 = hashlib.sha256(f.read()).hexdigest()
+    text = catalogue(web, args.announce or current_version(), sha256)
     for n in (1, 2, 3):
         write(os.path.join(root, "mirror%d" % n, "plmtest", "VantoGame", "VTConfig.ini"), text)
     www = os.path.join(root, "www")

@@ -8,15 +8,12 @@
 
 #include "common/program_folder.h"
 #include "common/server_config.h"
-#include "common/version.h"
 #include "lobby/gamelist/process_tools.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
 #include "lobby/shell/update_hooks.h"
 
 namespace vanto {
-
-const char* const kLobbyVersion = VANTO_VERSION_TEXT;
 
 namespace {
 CVANTOLobbyShellApp* g_app = nullptr;

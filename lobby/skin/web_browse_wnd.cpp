@@ -51,6 +51,9 @@ void CWebBrowseWnd::Navigate(const std::string& url) {
   if (url.empty()) return;
   m_url = url;
   ++m_navigations;
+  // The pane's text is the page it shows, so that screen readers and outside tools can tell
+  // (the text itself is never drawn).
+  if (m_hWnd) ::SetWindowTextA(m_hWnd, url.c_str());
   if (m_page && m_pageHost) m_pageHost->NavigatePage(url);
 }
 

@@ -98,8 +98,12 @@ BOOL CUpdateDlg::OnInitDialog(HWND, LPARAM) {
   m_progress.SetRange(0, 100);
   m_progress.SetPicture(buttons);
   m_progress.SetPieces(pieces);
-  if (HWND label = GetDlgItem(IDC_UPDATE_PERCENT))
+  // The label holds the percentage; the dialog draws it. A see-through static cannot work in a
+  // dialog that clips its children: nothing would be painted under it.
+  if (HWND label = GetDlgItem(IDC_UPDATE_PERCENT)) {
     ::MoveWindow(label, client.right / 2 - 30, kBarTop + barHeight + 10, 60, 16, FALSE);
+    ::ShowWindow(label, SW_HIDE);
+  }
 
   LOGFONTA font{};
   HFONT own = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
@@ -172,7 +176,6 @@ void CUpdateDlg::OnTimer(UINT_PTR id) {
   std::snprintf(text, sizeof(text), "%d%%", RoundedPercent(total, received));
   if (HWND label = GetDlgItem(IDC_UPDATE_PERCENT)) {
     ::SetWindowTextA(label, text);
-    // The label is transparent: its area of the dialog is painted again under it.
     RECT area;
     ::GetWindowRect(label, &area);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
@@ -185,12 +188,6 @@ LRESULT CUpdateDlg::OnProgress(UINT, WPARAM percent, LPARAM) {
   return 0;
 }
 
-HBRUSH CUpdateDlg::OnColorStatic(HDC dc, HWND) {
-  ::SetTextColor(dc, kLabelColor);
-  ::SetBkMode(dc, TRANSPARENT);
-  return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-}
-
 void CUpdateDlg::Paint(HDC dc) {
   const RECT client = GetClientRect();
   CMemDC memory(dc, client);
@@ -200,6 +197,15 @@ void CUpdateDlg::Paint(HDC dc) {
   HGDIOBJ previous = ::SelectObject(memory, m_titleFont ? m_titleFont : ::GetStockObject(SYSTEM_FONT));
   RECT title{10, 8, 150, 26};
   ::DrawTextA(memory, "游戏大厅更新", -1, &title, DT_LEFT | DT_TOP | DT_NOPREFIX);
+  if (HWND label = GetDlgItem(IDC_UPDATE_PERCENT)) {
+    RECT area;
+    ::GetWindowRect(label, &area);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+    ::SelectObject(memory, reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
+    ::SetTextColor(memory, kLabelColor);
+    const std::string percent = PercentText();
+    ::DrawTextA(memory, percent.c_str(), -1, &area, DT_CENTER | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+  }
   ::SelectObject(memory, previous);
 }
 

@@ -57,7 +57,6 @@ class CUpdateDlg : public ui::CDialogImplRoot {
     MSG_WM_PRINTCLIENT(OnPrintClient)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_TIMER(OnTimer)
-    MSG_WM_CTLCOLORSTATIC(OnColorStatic)
     MSG_WM_CLOSE(OnClose)
     MSG_WM_COMMAND(OnCommand)
     MESSAGE_HANDLER_EX(kMsgUpdateDlgFailed, OnUpdateFailed)
@@ -77,7 +76,6 @@ class CUpdateDlg : public ui::CDialogImplRoot {
   void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnTimer(UINT_PTR id);
-  HBRUSH OnColorStatic(HDC dc, HWND control);
   void OnClose();
   void OnCommand(UINT code, int id, HWND control);
   LRESULT OnUpdateFailed(UINT, WPARAM, LPARAM);
