@@ -3,7 +3,17 @@
 # pages, and runs the lobby under Wine in a fresh program folder (build/demo/program).
 # On $DISPLAY when there is one (the lobby runs until you close it), otherwise on a private
 # Xvfb: screenshots go to build/demo/screenshots/ and the lobby is closed after them.
+#   tools/run-demo.sh            the catalogue announces this lobby's own version
+#   tools/run-demo.sh --update   it announces the next version, built from the same code: the
+#                                lobby updates itself at start and restarts as that version
 set -euo pipefail
+UPDATE=0
+for arg in "$@"; do
+  case "$arg" in
+    --update) UPDATE=1 ;;
+    *) echo "usage: $0 [--update]" >&2; exit 2 ;;
+  esac
+done
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 "$ROOT/tools/setup-deps.sh"
@@ -13,7 +23,7 @@ cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release -C "$DEPS" \
 cmake --build build/win -j "$(nproc)"
 
 DEMO="$ROOT/build/demo"
-rm -rf "$DEMO/program" "$DEMO/server" "$DEMO/screenshots"
+rm -rf "$DEMO/program" "$DEMO/server" "$DEMO/screenshots" "$DEMO/ports.txt"
 mkdir -p "$DEMO/program" "$DEMO/screenshots"
 cp build/win/program/VantoGame.exe build/win/program/Tellback.exe "$DEMO/program/"
 [ -d build/win/program/Skin ] && cp -r build/win/program/Skin "$DEMO/program/"
@@ -27,24 +37,41 @@ for _ in $(seq 100); do [ -s "$DEMO/ports.txt" ] && break; sleep 0.1; done
 read -r _ main m1 m2 m3 < "$DEMO/ports.txt"
 port() { echo "${1#*=}"; }
 WEB="http://127.0.0.1:$(port "$main")"
-python3 tools/make_demo.py "$DEMO/server" "$WEB"
+NEXT="$ROOT/build/win/next"
+if [ "$UPDATE" = 1 ]; then
+  python3 tools/make_demo.py "$DEMO/server" "$WEB" --package "$NEXT/VantoGame.zip" \
+    --announce "$(cat "$NEXT/version.txt")"
+  # Served slowly enough to watch the update dialog work.
+  echo "main:/update/VantoGame.zip=slowbody:20" > "$DEMO/server/faults.txt"
+  echo "demo: the catalogue announces the newer lobby $(cat "$NEXT/version.txt")"
+else
+  python3 tools/make_demo.py "$DEMO/server" "$WEB"
+fi
 printf '[Servers]\r\nCatalogueMirror1=http://127.0.0.1:%s\r\nCatalogueMirror2=http://127.0.0.1:%s\r\nCatalogueMirror3=http://127.0.0.1:%s\r\nWebSite=%s\r\nStatistics=%s\r\nCrashServer1=%s\r\nCrashServer2=%s\r\n' \
   "$(port "$m1")" "$(port "$m2")" "$(port "$m3")" "$WEB" "$WEB" "$WEB" "$WEB" > "$DEMO/program/Servers.ini"
 echo "demo: publisher server at $WEB (files in $DEMO/server)"
 
 export VANTO_BUILD_DIR="$DEMO" VANTO_WINEPREFIX="$DEMO/wineprefix"
-export VANTO_DEMO_PROGRAM="$DEMO/program" VANTO_DEMO_SHOTS="$DEMO/screenshots"
+export VANTO_DEMO_PROGRAM="$DEMO/program" VANTO_DEMO_SHOTS="$DEMO/screenshots" VANTO_DEMO_UPDATE="$UPDATE"
 if [ -n "${DISPLAY:-}" ]; then
   export VANTO_USE_DISPLAY=1
   echo "demo: starting the lobby on $DISPLAY"
   tools/wine-session.sh bash -c 'tools/wine-run.sh "$VANTO_DEMO_PROGRAM/VantoGame.exe"; sleep 1
     # the lobby relaunches itself from VantoGame.bin: wait until that one has ended too
-    while pgrep -f "VantoGame.bin" >/dev/null; do sleep 1; done'
+    while pgrep -f "VantoGame[.]bin" >/dev/null; do sleep 1; done'
 else
   echo "demo: no DISPLAY, running on a private Xvfb and saving screenshots"
   tools/wine-session.sh bash -c '
     tools/wine-run.sh "$VANTO_DEMO_PROGRAM/VantoGame.exe" &
-    sleep 8
-    import -window root "$VANTO_DEMO_SHOTS/lobby.png"
-    echo "demo: screenshot $VANTO_DEMO_SHOTS/lobby.png"'
+    shot() { import -window root "$VANTO_DEMO_SHOTS/$1.png"; echo "demo: screenshot $VANTO_DEMO_SHOTS/$1.png"; }
+    if [ "$VANTO_DEMO_UPDATE" = 1 ]; then
+      sleep 4; shot update
+      # The restarted lobby: wait until the package is in place.
+      for _ in $(seq 60); do [ -d "$VANTO_DEMO_PROGRAM/Patch" ] && break; sleep 1; done
+      sleep 6
+    else
+      sleep 8
+    fi
+    shot lobby
+    pkill -f "VantoGame[.]bin" || true'
 fi
