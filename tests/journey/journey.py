@@ -23,6 +23,7 @@ Screenshots of every step go to OUT_DIR/screenshots/. Exits non-zero at the firs
 import argparse
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -186,9 +187,10 @@ class Journey:
         if self.server:
             self.server.terminate()
             self.server.wait(10)
-        # Whatever is still open belongs to a failed step.
-        subprocess.run(["pkill", "-f", "VantoGame.bin"], check=False)
-        subprocess.run(["pkill", "-f", "Tellback.exe"], check=False)
+        # Whatever of this journey's program folder is still running belongs to a failed step.
+        for name in ("VantoGame.bin", "VantoGame.exe", "Tellback.exe"):
+            pattern = re.escape(win_path(os.path.join(self.program, name)))
+            subprocess.run(["pkill", "-f", pattern], check=False)
 
     # ---- the steps
 
