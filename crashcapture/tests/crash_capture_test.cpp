@@ -127,8 +127,12 @@ class CrashCaptureTest : public ::testing::Test {
     ::CloseHandle(process.hProcess);
 
     if (layout != Layout::kNoReporter) {
-      for (int i = 0; i < 300 && !Exists(record); ++i) ::Sleep(50);
-      run.record = ReadRecord(record);
+      // Until the record can be read whole (its last line is the last variable).
+      for (int i = 0; i < 300; ++i) {
+        run.record = ReadRecord(record);
+        if (run.record.count("KXTellback_UserInfo")) break;
+        ::Sleep(50);
+      }
     }
     run.observed = ReadRecord(observed);
     char temp[MAX_PATH] = {};
@@ -144,6 +148,7 @@ class CrashCaptureTest : public ::testing::Test {
   // Checks everything that is the same for every crash that reaches the reporter.
   void ExpectHandOff(const CrashRun& run, Layout layout, bool withDump = true) {
     EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.record.count("KXTellback_UserInfo"), 1u) << "no complete record from the reporter";
     std::string folder = layout == Layout::kBeside ? m_app : m_bin;
     std::string dump = withDump ? ShortPathOf(run.dumpPath) : " ";
     std::string smallShort = ShortPathOf(run.smallPath), bigShort = ShortPathOf(run.bigPath);
@@ -274,6 +279,7 @@ TEST_F(CrashCaptureTest, SecondCrashReusesTheNames) {
   CrashRun first = Crash("expression", Layout::kBeside);
   CrashRun second = Crash("write0", Layout::kBeside);
   ExpectHandOff(second, Layout::kBeside);
+  ASSERT_EQ(first.record.count("KXTellback_UserInfo"), 1u) << "no complete record from the reporter";
   EXPECT_EQ(first.record.at("KXTellback_SmallInfo"), second.record.at("KXTellback_SmallInfo"));
   EXPECT_EQ(first.record.at("KXTellback_BigInfo"), second.record.at("KXTellback_BigInfo"));
   EXPECT_EQ(first.record.at("KXTellback_DumpFile"), second.record.at("KXTellback_DumpFile"));

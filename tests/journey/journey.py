@@ -38,6 +38,7 @@ GAME_FOLDER = "星海传说 客户端"   # where the player installed it
 LAUNCHER = "StarSea.exe"         # its launcher, as the catalogue names it
 MY_NAME = "我的星海"             # the name the player gives it
 WEB_GAME = "丰收农场"            # a web game of the demo catalogue
+AVAILABLE, INSTALLED, WEB = 4, 5, 6   # the lobby's kinds of game rows (the tree's item data)
 
 
 class JourneyFailed(Exception):
@@ -207,7 +208,7 @@ class Journey:
         check(any(line.startswith("mirror1 GET /plmtest/VantoGame/VTConfig.ini") for line in self.requests()),
               "from the first mirror")
         check(GAME_ROW in texts and WEB_GAME in texts, "the list shows the demo's client and web games")
-        check(len([r for r in rows if r[1] in (4, 5, 6)]) >= 12, "all twelve demo games are listed")
+        check(len([r for r in rows if r[1] in (AVAILABLE, INSTALLED, WEB)]) >= 12, "all twelve demo games are listed")
         check("selected" not in lobby and lobby.get("page") == [self.web + "/site/vthall.html"],
               "no game selected yet: the pane shows the lobby page")
         self.select(GAME_ROW)
@@ -232,7 +233,7 @@ class Journey:
         values = self.drive("name-dialog", GAME_ROW)
         check(values.get("offered") == [GAME_ROW], "the name offered is the game's")
         rows = self.rows(values)
-        check(any(kind == 5 and text == GAME_ROW for _, kind, text in rows),
+        check(any(kind == INSTALLED and text == GAME_ROW for _, kind, text in rows),
               "the game is listed as installed")
         check(values.get("selected") == [GAME_ROW], "and selected")
         self.shot("imported")
@@ -244,7 +245,7 @@ class Journey:
         self.drive("name-dialog", MY_NAME)
         values = self.drive("lobby", 10)
         rows = self.rows(values)
-        check(any(kind == 5 and text == MY_NAME for _, kind, text in rows), "the row has the new name")
+        check(any(kind == INSTALLED and text == MY_NAME for _, kind, text in rows), "the row has the new name")
         # The rebuilt list selects nothing and shows the lobby page again; the player selects
         # the game anew.
         check(values.get("page") == [self.web + "/site/vthall.html"], "the pane shows the lobby page")
@@ -303,7 +304,7 @@ class Journey:
               sha256(os.path.join(backup, "VantoGame.exe.bak")) == old_exe,
               "the old lobby is backed up under Patch\\%s" % self.current_version)
         rows = self.rows(lobby)
-        check(any(kind == 5 and text == MY_NAME for _, kind, text in rows), "the player's game is still listed")
+        check(any(kind == INSTALLED and text == MY_NAME for _, kind, text in rows), "the player's game is still listed")
         check(lobby.get("selected") == [MY_NAME], "and selected as the last game")
         # A third start finds nothing newer: the lobby stays.
         self.drive("close-lobby")

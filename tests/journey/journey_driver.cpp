@@ -32,25 +32,24 @@
 #include <vector>
 
 #include "lobby/gamelist/game_list_resource.h"
-#include "lobby/gamelist/launch_token.h"
+#include "lobby/gamelist/game_list_wnd.h"
 #include "lobby/gamelist/game_notices_resource.h"
+#include "lobby/gamelist/launch_token.h"
+#include "lobby/gamelist/skin_scroll_bar.h"
+#include "lobby/shell/lobby_app.h"
+#include "lobby/shell/main_window.h"
+#include "lobby/skin/title_bar_wnd.h"
 #include "lobby/update/update_dialogs_resource.h"
 #include "reporter/resource.h"
 
 namespace {
 
-// The lobby's window title and the messages and child ids the driver uses; these are the
-// lobby's own values (main_window.h, game_list_wnd.h, skin_scroll_bar.h).
-const char kLobbyTitle[] = "Halvex大厅";
-constexpr int kGameListId = 129;
-constexpr int kScrollLimitId = 200;
-constexpr UINT kRenameMessage = WM_USER + 1;
-constexpr UINT kImportMessage = WM_USER + 2;
-constexpr UINT kStartMessage = WM_USER + 3;
-constexpr UINT kTitleBarClose = 2024;
-constexpr int kBrowserId = 130;
-constexpr int kNoticeCloseId = 1000;
-constexpr LPARAM kLoadingRow = 1;  // the "being downloaded" row's item data
+using vanto::CSkinScrollWnd;
+using vanto::CTitleBarWnd;
+using vanto::CVANTOLobbyShellApp;
+using vanto::CVANTOLobbyShellDlg;
+constexpr int kNoticeCloseId = 1000;  // the notices' close button
+constexpr LPARAM kLoadingRow = vanto::kItemLoading;
 const char* const kReporterTitles[] = {"《Orvanta》出现了错误", "OOPS!"};
 
 std::string g_result;
@@ -154,16 +153,16 @@ bool WaitForExit(DWORD process, DWORD ms) {
 
 HWND LobbyWindow(DWORD notProcess = 0) {
   return FirstTopLevel([&](HWND window) {
-    return ::IsWindowVisible(window) && TextOf(window) == kLobbyTitle && ProcessOf(window) != notProcess;
+    return ::IsWindowVisible(window) && TextOf(window) == CVANTOLobbyShellApp::kWindowTitle && ProcessOf(window) != notProcess;
   });
 }
 
-HWND GameList(HWND lobby) { return lobby ? ::GetDlgItem(lobby, kGameListId) : nullptr; }
+HWND GameList(HWND lobby) { return lobby ? ::GetDlgItem(lobby, CVANTOLobbyShellDlg::kGameListId) : nullptr; }
 
 // The tree lives in the skinned scroll host: list -> host -> limit -> tree.
 HWND GameTree(HWND lobby) {
   HWND host = GameList(lobby) ? ::GetDlgItem(GameList(lobby), IDC_GAMETREE) : nullptr;
-  HWND limit = host ? ::GetDlgItem(host, kScrollLimitId) : nullptr;
+  HWND limit = host ? ::GetDlgItem(host, CSkinScrollWnd::kLimitId) : nullptr;
   return limit ? ::GetDlgItem(limit, IDC_GAMETREE) : nullptr;
 }
 
@@ -226,7 +225,7 @@ void PutRows(HWND lobby) {
     Put("row", std::to_string(row.depth) + "\t" + std::to_string(row.kind) + "\t" + row.text);
     if (row.item == selected) Put("selected", row.text);
   }
-  Put("page", TextOf(::GetDlgItem(lobby, kBrowserId)));
+  Put("page", TextOf(::GetDlgItem(lobby, CVANTOLobbyShellDlg::kBrowserId)));
 }
 
 bool Lobby(DWORD seconds, DWORD oldProcess) {
@@ -237,7 +236,7 @@ bool Lobby(DWORD seconds, DWORD oldProcess) {
   });
   if (!filled) return Fail(lobby ? "the list was not filled" : "no lobby window");
   // The page follows the selection a moment after the fill.
-  WaitFor(2000, [&] { return !TextOf(::GetDlgItem(lobby, kBrowserId)).empty(); });
+  WaitFor(2000, [&] { return !TextOf(::GetDlgItem(lobby, CVANTOLobbyShellDlg::kBrowserId)).empty(); });
   Put("pid", std::to_string(ProcessOf(lobby)));
   PutRows(lobby);
   return true;
@@ -257,7 +256,7 @@ bool Select(const std::string& text) {
     if (row.text != text) continue;
     ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(row.item));
     ::SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(row.item));
-    WaitFor(2000, [&] { return !TextOf(::GetDlgItem(lobby, kBrowserId)).empty(); });
+    WaitFor(2000, [&] { return !TextOf(::GetDlgItem(lobby, CVANTOLobbyShellDlg::kBrowserId)).empty(); });
     PutRows(lobby);
     return true;
   }
@@ -446,15 +445,15 @@ bool Run(const std::vector<std::string>& args) {
   };
   if (command == "lobby") return Lobby(number(1, 60), number(2, 0));
   if (command == "select") return Select(arg(1));
-  if (command == "import") return PostToList(kImportMessage);
-  if (command == "rename") return PostToList(kRenameMessage);
+  if (command == "import") return PostToList(vanto::WM_GAMELIST_IMPORT);
+  if (command == "rename") return PostToList(vanto::WM_GAMELIST_RENAME);
   if (command == "file-dialog") return FileDialog(arg(1), arg(2));
   if (command == "name-dialog") return NameDialog(arg(1));
   if (command == "start-game") {
     HWND lobby = RunningLobby();
-    return lobby && EndLobby(kStartMessage, GameList(lobby));
+    return lobby && EndLobby(vanto::WM_GAMELIST_START, GameList(lobby));
   }
-  if (command == "close-lobby") return EndLobby(kTitleBarClose, nullptr);
+  if (command == "close-lobby") return EndLobby(CTitleBarWnd::kCloseMessage, nullptr);
   if (command == "update-dialog") return UpdateDialog(number(1, 60));
   if (command == "notice") {
     HWND notice = CatalogueNotice(number(1, 60) * 1000);
