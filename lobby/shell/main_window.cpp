@@ -325,7 +325,10 @@ LRESULT CVANTOLobbyShellDlg::OnCatalogueMessage(UINT msg, WPARAM, LPARAM) {
       break;
     case kMsgUpdateNeeded:
       if (hooks.runUpdate) {
-        if (hooks.runUpdate(m_hWnd)) StartNewLobbyAndClose();
+        if (hooks.runUpdate(m_hWnd))
+          StartNewLobbyAndClose();
+        else
+          SendMessage(kMsgUpdateFailed);  // offers the download page or the local version
       } else {
         CompleteCatalogue();
       }

@@ -13,8 +13,10 @@ the files the programs leave:
  2. a client game is imported by its launcher (a stand-in in a folder with a Chinese name);
  3. it is renamed;
  4. it is started: the launcher runs with the launch token, the lobby ends and saves the list;
- 5. second start with a newer lobby announced: the update dialog, the restart as the new
-    version, the player's list kept, the old version backed up under Patch;
+ 5. second start with a newer lobby announced while its package cannot be had: the update
+    fails, the player declines the official page and goes on with the local version;
+    third start, the package is there: the update dialog, the restart as the new version, the
+    player's list kept, the old version backed up under Patch;
  6. the lobby crashes: Tellback opens, the report is sent, the bug number is shown;
  7. a start with all three mirrors down: the notice, then the list from the local catalogue.
 
@@ -280,15 +282,27 @@ class Journey:
               "remembered as the last game")
 
     def update(self):
-        print("5. second start: a newer lobby is announced", flush=True)
+        print("5. a newer lobby is announced", flush=True)
         next_dir = os.path.join(self.build, "next")
         version = open(os.path.join(next_dir, "version.txt")).read().strip()
         subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_demo.py"), self.server_root,
                         self.web, "--package", os.path.join(next_dir, "VantoGame.zip"),
                         "--announce", version], check=True)
-        # Slowed down so that the dialog can be seen working.
-        self.faults(["main:/update/VantoGame.zip=slowbody:15"])
         old_exe = sha256(os.path.join(self.program, "VantoGame.exe"))
+        # First the package is missing on the update server.
+        self.faults(["main:/update/VantoGame.zip=404"])
+        self.start_lobby()
+        self.drive("update-failed", 60)
+        self.shot("update-failed")
+        self.drive("decline-update")
+        lobby = self.drive("lobby", 30)
+        self.lobby_pid = int(lobby["pid"][0])
+        check(any(text == MY_NAME for _, _, text in self.rows(lobby)),
+              "after a failed update the lobby goes on with the local version")
+        check(sha256(os.path.join(self.program, "VantoGame.exe")) == old_exe, "which is unchanged")
+        self.drive("close-lobby")
+        # Then the package is there, served slowly so that the dialog can be seen working.
+        self.faults(["main:/update/VantoGame.zip=slowbody:15"])
         self.start_lobby()
         values = self.drive("update-dialog", 60)
         self.shot("update-dialog")

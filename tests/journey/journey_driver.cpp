@@ -14,6 +14,7 @@
 //   close-lobby               the title bar's close; waits for the lobby to end
 //   update-dialog SECONDS     wait for the update dialog; writes its percentage
 //   notice SECONDS            wait for the catalogue notice; press-notice presses its 确定
+//   update-failed SECONDS     wait for the update-failed notice; decline-update presses its 否
 //   crash                     make the lobby fault; waits for Tellback's dialog
 //   report-send CONTACT       enter the contact, press send, wait for the answer's message box
 //   press-box                 press the message box's button; waits for Tellback to end
@@ -40,6 +41,7 @@
 #include "lobby/shell/main_window.h"
 #include "lobby/skin/title_bar_wnd.h"
 #include "lobby/update/update_dialogs_resource.h"
+#include "lobby/update/update_notices.h"
 #include "reporter/resource.h"
 
 namespace {
@@ -351,6 +353,12 @@ HWND CatalogueNotice(DWORD ms) {
   });
 }
 
+HWND UpdateFailedNotice(DWORD ms) {
+  return WaitForDialog(ms, [](HWND d) {
+    return ::GetDlgItem(d, vanto::CUpdateFailDlg::kYesId) && ::GetDlgItem(d, vanto::CUpdateFailDlg::kNoId);
+  });
+}
+
 HWND ReporterDialog(DWORD ms) {
   return WaitForDialog(ms, [](HWND d) {
     for (const char* title : kReporterTitles)
@@ -463,6 +471,12 @@ bool Run(const std::vector<std::string>& args) {
   if (command == "press-notice") {
     HWND notice = CatalogueNotice(5000);
     if (notice) Press(notice, IDOK);
+    return (notice && WaitFor(10000, [&] { return !::IsWindow(notice); })) || Fail("notice not closed");
+  }
+  if (command == "update-failed") return UpdateFailedNotice(number(1, 60) * 1000) || Fail("no notice");
+  if (command == "decline-update") {
+    HWND notice = UpdateFailedNotice(5000);
+    if (notice) Press(notice, vanto::CUpdateFailDlg::kNoId);
     return (notice && WaitFor(10000, [&] { return !::IsWindow(notice); })) || Fail("notice not closed");
   }
   if (command == "crash") return Crash();

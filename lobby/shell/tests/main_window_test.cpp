@@ -275,10 +275,21 @@ TEST_F(MainWindowTest, CatalogueAnswersCompleteTheStore) {
   EXPECT_EQ(app.Store().Catalogue.size(), sizeof(kGames) / sizeof(kGames[0]));
   // 2 roots, 4 groups, 10 client and web rows (PLM and QH installed).
   EXPECT_EQ(::SendMessageA(tree, TVM_GETCOUNT, 0, 0), 2 + 4 + 11);
-  // Update failure declined: completion again; accepted: the window ends.
-  MainWindowHooksForProcess().showUpdateFailed = [](HWND) -> INT_PTR { return 2; };
+  // An update that fails (or is cancelled) shows the update-failed dialog; declined, the
+  // start goes on with the local version: completion again. Accepted, the window ends.
+  int failedDialogs = 0;
+  MainWindowHooksForProcess().runUpdate = [](HWND) { return false; };
+  MainWindowHooksForProcess().showUpdateFailed = [&failedDialogs](HWND) -> INT_PTR {
+    ++failedDialogs;
+    return 2;
+  };
+  app.Store().Catalogue.clear();
+  ::SendMessageA(window->m_hWnd, CVANTOLobbyShellDlg::kMsgUpdateNeeded, 0, 0);
+  EXPECT_EQ(failedDialogs, 1);
+  EXPECT_EQ(app.Store().Catalogue.size(), sizeof(kGames) / sizeof(kGames[0]));
   app.Store().Catalogue.clear();
   ::SendMessageA(window->m_hWnd, CVANTOLobbyShellDlg::kMsgUpdateFailed, 0, 0);
+  EXPECT_EQ(failedDialogs, 2);
   EXPECT_EQ(app.Store().Catalogue.size(), sizeof(kGames) / sizeof(kGames[0]));
   MainWindowHooksForProcess().showUpdateFailed = [](HWND) -> INT_PTR { return 1; };
   ::SendMessageA(window->m_hWnd, CVANTOLobbyShellDlg::kMsgUpdateFailed, 0, 0);
