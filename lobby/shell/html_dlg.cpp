@@ -323,14 +323,32 @@ BOOL CVTHtmlDlg::OnEraseBackground(HDC dc) {
 
 void CVTHtmlDlg::Navigate(const std::string& url) {
   if (url.empty()) return;
-  // The control is made when the first page is wanted: loading it takes a while, and the
-  // main window should not wait for it before it shows. Without a control the dialog still
-  // lives and the pane shows its background.
+  // The control is made when the first page is wanted, and only once the windows have painted:
+  // loading it takes a while (hundreds of milliseconds), and the filled game list should not
+  // wait for it. A timer comes after painting; later addresses replace the waiting one.
+  // Without a control the dialog still lives and the pane shows its background.
   if (!m_browserAttempted) {
-    m_browserAttempted = true;
-    CreateBrowser();
+    m_firstUrl = url;
+    if (m_hWnd) SetTimer(kCreateBrowserTimer, 1);
+    return;
   }
-  if (!m_browser) return;
+  NavigateNow(url);
+}
+
+void CVTHtmlDlg::OnTimer(UINT_PTR id) {
+  if (id != kCreateBrowserTimer) {
+    SetMsgHandled(false);
+    return;
+  }
+  KillTimer(kCreateBrowserTimer);
+  if (m_browserAttempted) return;
+  m_browserAttempted = true;
+  CreateBrowser();
+  NavigateNow(m_firstUrl);
+}
+
+void CVTHtmlDlg::NavigateNow(const std::string& url) {
+  if (!m_browser || url.empty()) return;
   BSTR address = ::SysAllocString(Widen(url).c_str());
   if (!address) return;
   VARIANT empty;

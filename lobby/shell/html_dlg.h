@@ -144,8 +144,9 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   void ScrollPageTo(int x, int y) override { ScrollTo(x, y); }
   void SetPaneScrollBars(bool paneDrawsBars) override;
 
-  // Loads `url` (GBK text), making the browser control first when it does not exist yet; an
-  // empty address is ignored.
+  // Loads `url` (GBK text); an empty address is ignored. The browser control is made for the
+  // first address, a moment later (after the windows have painted), and loads the latest
+  // address given until then.
   void Navigate(const std::string& url);
   // Scrolls the current document's window to (x, y).
   void ScrollTo(int x, int y);
@@ -177,6 +178,7 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
     MSG_WM_SIZE(OnSize)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_DESTROY(OnDestroy)
+    MSG_WM_TIMER(OnTimer)
   END_MSG_MAP()
 
  private:
@@ -185,8 +187,11 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   void OnSize(UINT type, SIZE size);
   BOOL OnEraseBackground(HDC dc);
   void OnDestroy();
+  void OnTimer(UINT_PTR id);
 
+  static constexpr UINT_PTR kCreateBrowserTimer = 1;
   bool CreateBrowser();
+  void NavigateNow(const std::string& url);
   void CloseBrowser();
   void ConnectStartGame();
   void DisconnectStartGame();
@@ -209,6 +214,7 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   IConnectionPoint* m_clickPoint = nullptr;
   DWORD m_clickCookie = 0;
   bool m_browserAttempted = false;
+  std::string m_firstUrl;  // waits for the control
   bool m_oleInitialized = false;
   bool m_documentComplete = false;
   HWND m_owner = nullptr;

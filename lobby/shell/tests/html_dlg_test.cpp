@@ -169,6 +169,11 @@ TEST_F(PageHost, ReportsToThePaneAndStartsTheGameOnStartgame) {
   // Through the control's event interface, a frame inside the page reports nothing.
   EXPECT_FALSE(page.HasBrowser());  // made for the first page only
   page.Navigate("about:blank");
+  EXPECT_FALSE(page.HasBrowser());  // and only after the windows have painted
+  for (int i = 0; i < 10; ++i) {
+    PumpMessages();
+    ::Sleep(20);
+  }
   if (page.HasBrowser()) {
     pane.received.clear();
     VARIANT args[2];
