@@ -269,6 +269,28 @@ void CVANTOLobbyShellDlg::OnActivateApp(BOOL active, DWORD) {
   if (m_gameList) m_gameList->OnMainActivated(!m_activeLook);
 }
 
+// A right click on the title bar opens the window menu (with the About entry), as it would on a
+// system caption: the system does not do it for a frame the skin draws.
+void CVANTOLobbyShellDlg::OnNcRightButtonUp(UINT hitTest, POINT screen) {
+  HMENU menu = hitTest == HTCAPTION ? ::GetSystemMenu(m_hWnd, FALSE) : nullptr;
+  if (!menu) {
+    SetMsgHandled(false);
+    return;
+  }
+  // Sizing and the system's maximise do not apply to this window (its own maximise is the
+  // title bar's button); restore only to a minimised one.
+  const bool minimised = ::IsIconic(m_hWnd) != FALSE;
+  ::EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
+  ::EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
+  ::EnableMenuItem(menu, SC_RESTORE, MF_BYCOMMAND | (minimised ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(menu, SC_MOVE, MF_BYCOMMAND | (minimised ? MF_GRAYED : MF_ENABLED));
+  ::EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | (minimised ? MF_GRAYED : MF_ENABLED));
+  ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+  const UINT command = static_cast<UINT>(::TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, m_hWnd, nullptr));
+  if (command) PostMessage(WM_SYSCOMMAND, command, MAKELPARAM(screen.x, screen.y));
+}
+
 void CVANTOLobbyShellDlg::OnSysCommand(UINT id, POINT) {
   if (id == kAboutCommand) {
     CAboutDlg about(*m_skin);

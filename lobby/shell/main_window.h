@@ -95,6 +95,7 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
     MSG_WM_GETMINMAXINFO(OnGetMinMaxInfo)
     MSG_WM_NCHITTEST(OnNcHitTest)
     MSG_WM_NCLBUTTONDBLCLK(OnNcDoubleClick)
+    MSG_WM_NCRBUTTONUP(OnNcRightButtonUp)
     MSG_WM_LBUTTONDBLCLK(OnDoubleClick)
     MSG_WM_ACTIVATEAPP(OnActivateApp)
     MSG_WM_SYSCOMMAND(OnSysCommand)
@@ -120,6 +121,7 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   void OnGetMinMaxInfo(MINMAXINFO* info);
   UINT OnNcHitTest(POINT screen);
   void OnNcDoubleClick(UINT hitTest, POINT) { ToggleMaximise(true); }
+  void OnNcRightButtonUp(UINT hitTest, POINT screen);
   void OnDoubleClick(UINT, POINT) { ToggleMaximise(true); }
   void OnActivateApp(BOOL active, DWORD threadId);
   void OnSysCommand(UINT id, POINT point);

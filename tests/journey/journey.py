@@ -16,7 +16,8 @@ the files the programs leave:
  5. second start with a newer lobby announced while its package cannot be had: the update
     fails, the player declines the official page and goes on with the local version;
     third start, the package is there: the update dialog, the restart as the new version, the
-    player's list kept, the old version backed up under Patch;
+    player's list kept, the old version backed up under Patch, the About box (from the title
+    bar's window menu) showing the new version;
  6. the lobby crashes: Tellback opens, the report is sent, the bug number is shown;
  7. a start with all three mirrors down: the notice, then the list from the local catalogue.
 
@@ -320,6 +321,9 @@ class Journey:
         rows = self.rows(lobby)
         check(any(kind == INSTALLED and text == MY_NAME for _, kind, text in rows), "the player's game is still listed")
         check(lobby.get("selected") == [MY_NAME], "and selected as the last game")
+        self.drive("about")
+        self.shot("about-new-version")
+        self.drive("close-about")
         # A third start finds nothing newer: the lobby stays.
         self.drive("close-lobby")
         self.start_lobby()

@@ -15,6 +15,8 @@
 //   update-dialog SECONDS     wait for the update dialog; writes its percentage
 //   notice SECONDS            wait for the catalogue notice; press-notice presses its 确定
 //   update-failed SECONDS     wait for the update-failed notice; decline-update presses its 否
+//   about                     right click on the title bar, the window menu's last entry: the
+//                             About box; close-about presses its 确定
 //   crash                     make the lobby fault; waits for Tellback's dialog
 //   report-send CONTACT       enter the contact, press send, wait for the answer's message box
 //   press-box                 press the message box's button; waits for Tellback to end
@@ -37,6 +39,7 @@
 #include "lobby/gamelist/game_notices_resource.h"
 #include "lobby/gamelist/launch_token.h"
 #include "lobby/gamelist/skin_scroll_bar.h"
+#include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
 #include "lobby/skin/title_bar_wnd.h"
@@ -445,6 +448,37 @@ bool LauncherLog(const std::string& path) {
   return true;
 }
 
+HWND AboutBox(DWORD lobbyProcess, DWORD ms) {
+  return WaitForDialog(ms, [lobbyProcess](HWND d) {
+    return ProcessOf(d) == lobbyProcess && ::GetDlgItem(d, vanto::CAboutDlg::kOkId) &&
+           ::GetDlgItem(d, vanto::CAboutDlg::kCloseId);
+  });
+}
+
+bool About() {
+  HWND lobby = RunningLobby();
+  if (!lobby) return false;
+  RECT frame{};
+  ::GetWindowRect(lobby, &frame);
+  const POINT title{frame.left + 300, frame.top + 10};
+  ::PostMessageA(lobby, WM_NCRBUTTONUP, HTCAPTION, MAKELPARAM(title.x, title.y));
+  HWND menu = nullptr;
+  if (!WaitFor(5000, [&] { return (menu = ::FindWindowA("#32768", nullptr)) && ::IsWindowVisible(menu); }))
+    return Fail("no window menu");
+  // Up from no selection is the last entry.
+  ::PostMessageA(menu, WM_KEYDOWN, VK_UP, 0);
+  ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+  return AboutBox(ProcessOf(lobby), 5000) || Fail("no About box");
+}
+
+bool CloseAbout() {
+  HWND lobby = RunningLobby();
+  HWND about = lobby ? AboutBox(ProcessOf(lobby), 5000) : nullptr;
+  if (!about) return Fail("no About box");
+  Press(about, vanto::CAboutDlg::kOkId);
+  return WaitFor(5000, [&] { return !::IsWindow(about); }) || Fail("the About box stayed open");
+}
+
 bool Run(const std::vector<std::string>& args) {
   const std::string command = args.empty() ? "" : args[0];
   auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : std::string(); };
@@ -479,6 +513,8 @@ bool Run(const std::vector<std::string>& args) {
     if (notice) Press(notice, vanto::CUpdateFailDlg::kNoId);
     return (notice && WaitFor(10000, [&] { return !::IsWindow(notice); })) || Fail("notice not closed");
   }
+  if (command == "about") return About();
+  if (command == "close-about") return CloseAbout();
   if (command == "crash") return Crash();
   if (command == "report-send") return ReportSend(arg(1));
   if (command == "press-box") return PressBox();

@@ -21,6 +21,7 @@
 #include "lobby/gamelist/game_list_actions.h"
 #include "lobby/gamelist/launch_token.h"
 #include "lobby/gamelist/tests/win_test_support.h"
+#include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
 #include "lobby/skin/client_skin.h"
@@ -313,6 +314,46 @@ TEST_F(LobbyActions, ListMessagesReachTheActions) {
   HTREEITEM group = SelectRow("运营中的游戏");
   List().SetItemValue(group, "x");
   EXPECT_EQ(List().ItemValueMap().count(group), 0u);
+}
+
+// A right click on the title bar opens the window menu; its last entry opens the About box,
+// which shows the running version and closes with its button.
+TEST_F(LobbyActions, TitleBarRightClickOpensTheWindowMenuWithTheAboutBox) {
+  RECT frame{};
+  ::GetWindowRect(window->m_hWnd, &frame);
+  const POINT title{frame.left + 300, frame.top + 10};
+  ASSERT_EQ(::SendMessageA(window->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(title.x, title.y)), HTCAPTION);
+  UINT lastId = 0;
+  UINT maximiseState = 0;
+  bool aboutShown = false;
+  std::string aboutShot;
+  g_steps.push_back([&] {
+    HWND menu = OpenMenu();
+    if (!menu) return false;
+    HMENU system = ::GetSystemMenu(window->m_hWnd, FALSE);
+    lastId = ::GetMenuItemID(system, ::GetMenuItemCount(system) - 1);
+    maximiseState = ::GetMenuState(system, SC_MAXIMIZE, MF_BYCOMMAND);
+    // Up from no selection: the last entry, "关于 Halvex游戏大厅(&A)...".
+    ::PostMessageA(menu, WM_KEYDOWN, VK_UP, 0);
+    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    return true;
+  });
+  g_steps.push_back([&] {
+    HWND about = OpenDialog(window->m_hWnd);
+    if (!about || !::GetDlgItem(about, CAboutDlg::kOkId)) return false;
+    aboutShown = true;
+    aboutShot = Shot(about, "about_box");
+    Click(::GetDlgItem(about, CAboutDlg::kOkId));
+    return true;
+  });
+  ::PostMessageA(window->m_hWnd, WM_NCRBUTTONUP, HTCAPTION, MAKELPARAM(title.x, title.y));
+  EXPECT_TRUE(RunAll(10000));
+  EXPECT_EQ(lastId, static_cast<UINT>(CVANTOLobbyShellDlg::kAboutCommand));
+  EXPECT_TRUE(maximiseState & MF_GRAYED) << "the system's maximise is not offered";
+  EXPECT_TRUE(aboutShown);
+  EXPECT_FALSE(aboutShot.empty());
+  EXPECT_EQ(OpenDialog(window->m_hWnd), nullptr);
+  EXPECT_TRUE(::IsWindow(window->m_hWnd));
 }
 
 TEST_F(LobbyActions, SkinChooserAndSkinMenuReskinEveryWindow) {
