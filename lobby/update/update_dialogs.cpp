@@ -158,6 +158,15 @@ LRESULT CUpdateDlg::OnTimerControl(UINT, WPARAM start, LPARAM) {
   return 0;
 }
 
+RECT CUpdateDlg::PercentArea() const {
+  RECT area{};
+  if (HWND label = GetDlgItem(IDC_UPDATE_PERCENT)) {
+    ::GetWindowRect(label, &area);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+  }
+  return area;
+}
+
 std::string CUpdateDlg::PercentText() const {
   char text[32] = "";
   if (HWND label = GetDlgItem(IDC_UPDATE_PERCENT)) ::GetWindowTextA(label, text, sizeof(text));
@@ -176,10 +185,7 @@ void CUpdateDlg::OnTimer(UINT_PTR id) {
   std::snprintf(text, sizeof(text), "%d%%", RoundedPercent(total, received));
   if (HWND label = GetDlgItem(IDC_UPDATE_PERCENT)) {
     ::SetWindowTextA(label, text);
-    RECT area;
-    ::GetWindowRect(label, &area);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
-    InvalidateRect(area, TRUE);
+    InvalidateRect(PercentArea(), TRUE);
   }
 }
 
@@ -198,9 +204,7 @@ void CUpdateDlg::Paint(HDC dc) {
   RECT title{10, 8, 150, 26};
   ::DrawTextA(memory, "游戏大厅更新", -1, &title, DT_LEFT | DT_TOP | DT_NOPREFIX);
   if (HWND label = GetDlgItem(IDC_UPDATE_PERCENT)) {
-    RECT area;
-    ::GetWindowRect(label, &area);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+    RECT area = PercentArea();
     ::SelectObject(memory, reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
     ::SetTextColor(memory, kLabelColor);
     const std::string percent = PercentText();

@@ -47,6 +47,8 @@ class CUpdateDlg : public ui::CDialogImplRoot {
   CAutoDownload& Download() { return m_download; }
   CWEProgressCtrl& Progress() { return m_progress; }
   std::string PercentText() const;
+  // Where the dialog draws the percentage (the hidden label's place).
+  RECT PercentArea() const;
   const std::vector<std::string>& Mirrors() const { return m_mirrors; }
   void SetFault(UpdateFault fault) { m_fault = fault; }  // tests
   void Paint(HDC dc);

@@ -211,6 +211,14 @@ TEST_F(UpdateDialogTest, UpdateDialogDrawsItsFrameTitleAndBar) {
     for (int x = 10; x < 90 && !text; ++x)
       for (int y = 8; y < 26 && !text; ++y) text = ::GetPixel(dc.Get(), x, y) != behind;
     EXPECT_TRUE(text);
+    // The percentage in its colour, drawn by the dialog over its own background.
+    const RECT percent = dialog.PercentArea();
+    EXPECT_GT(percent.right, percent.left);
+    bool percentDrawn = false;
+    for (int x = percent.left; x < percent.right && !percentDrawn; ++x)
+      for (int y = percent.top; y < percent.bottom && !percentDrawn; ++y)
+        percentDrawn = ::GetPixel(dc.Get(), x, y) == CUpdateDlg::kLabelColor;
+    EXPECT_TRUE(percentDrawn);
   }
   ::SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(CUpdateDlg::kCloseId, BN_CLICKED), 0);
   EXPECT_FALSE(CUpdateDlg::Updated());
