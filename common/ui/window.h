@@ -47,6 +47,15 @@ class CWindow {
   UINT_PTR SetTimer(UINT_PTR id, UINT ms) const { return ::SetTimer(m_hWnd, id, ms, nullptr); }
   BOOL KillTimer(UINT_PTR id) const { return ::KillTimer(m_hWnd, id); }
   BOOL EnableWindow(BOOL enable) const { return ::EnableWindow(m_hWnd, enable); }
+  // Gives the window this size, centred over its owner (over the work area without one).
+  BOOL CentreOverOwner(int width, int height) const {
+    RECT around{};
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (!owner || !::GetWindowRect(owner, &around)) ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
+    return ::SetWindowPos(m_hWnd, nullptr, around.left + (around.right - around.left - width) / 2,
+                          around.top + (around.bottom - around.top - height) / 2, width, height,
+                          SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 };
 
 // Receives the messages of one window. Implemented by the message-map macros.

@@ -97,16 +97,8 @@ BOOL CSkinNoticeDlg::OnInitDialog(HWND, LPARAM) {
   // Size from the skin, centred over the owner (or the screen).
   const std::string prefix = m_layout.prefix;
   RECT size{};
-  if (m_skin && m_skin->FindRect(prefix + "Wnd", size) && size.right > size.left && size.bottom > size.top) {
-    const int width = size.right - size.left, height = size.bottom - size.top;
-    RECT around{};
-    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-    if (!owner || !::GetWindowRect(owner, &around))
-      ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
-    ::SetWindowPos(m_hWnd, nullptr, around.left + (around.right - around.left - width) / 2,
-                   around.top + (around.bottom - around.top - height) / 2, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  if (m_skin && m_skin->FindRect(prefix + "Wnd", size) && size.right > size.left && size.bottom > size.top)
+    CentreOverOwner(size.right - size.left, size.bottom - size.top);
 
   HBITMAP buttons = m_skin ? m_skin->FindPicture("ButtonUI") : nullptr;
   for (const NoticeButton& layoutButton : m_layout.buttons) {

@@ -70,10 +70,14 @@ BOOL CUpdateDlg::OnInitDialog(HWND, LPARAM) {
     PostMessage(kMsgUpdateDlgFailed);
     return TRUE;
   }
+  // Centred over the lobby, as its notices are.
   RECT size{};
-  if (m_skin->FindRect("MsgBoxInWnd", size) && size.right > size.left && size.bottom > size.top)
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_skin->FindRect("MsgBoxInWnd", size) && size.right > size.left && size.bottom > size.top) {
+    CentreOverOwner(size.right - size.left, size.bottom - size.top);
+  } else {
+    const RECT window = GetWindowRect();
+    CentreOverOwner(window.right - window.left, window.bottom - window.top);
+  }
   const RECT client = GetClientRect();
 
   RECT place{}, strip{};

@@ -195,6 +195,11 @@ TEST_F(UpdateDialogTest, UpdateDialogDrawsItsFrameTitleAndBar) {
   ASSERT_TRUE(s_skin->FindRect("MsgBoxInWnd", size));
   RECT client = dialog.GetClientRect();
   EXPECT_EQ(client.right, size.right - size.left);
+  // Without an owner it stands in the middle of the work area.
+  RECT work{}, placed = dialog.GetWindowRect();
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_NEAR(placed.left + placed.right, work.left + work.right, 1);
+  EXPECT_NEAR(placed.top + placed.bottom, work.top + work.bottom, 1);
   EXPECT_TRUE(::GetDlgItem(dialog.m_hWnd, CUpdateDlg::kCloseId));
   EXPECT_TRUE(::GetDlgItem(dialog.m_hWnd, CUpdateDlg::kCancelId));
   ASSERT_TRUE(dialog.Progress().IsWindow());
