@@ -18,7 +18,7 @@ PACKAGES=(
   g++-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-tools libz-mingw-w64-dev
   wine wine32:i386
   xvfb xauth twm imagemagick xdotool x11-utils fonts-wqy-microhei
-  nsis p7zip-full unzip zip curl
+  nsis p7zip-full unzip zip curl procps
   libdeflate-dev zlib1g-dev
 )
 
