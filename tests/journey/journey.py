@@ -93,7 +93,6 @@ class Journey:
         self.driver = os.path.join(self.build, "tests", "journey", "journey_driver.exe")
         self.shot_count = 0
         self.server = None
-        self.lobby_pid = 0
 
     # ---- tools
 
@@ -130,9 +129,9 @@ class Journey:
             rows.append((int(depth), int(kind), text))
         return rows
 
-    def start_lobby(self, *args):
+    def start_lobby(self):
         # The lobby copies itself to VantoGame.bin and relaunches: this first process ends soon.
-        subprocess.Popen([WINE_RUN, os.path.join(self.program, "VantoGame.exe")] + list(args),
+        subprocess.Popen([WINE_RUN, os.path.join(self.program, "VantoGame.exe")],
                          cwd=self.program, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def faults(self, lines):
@@ -202,7 +201,6 @@ class Journey:
         print("1. first start", flush=True)
         self.start_lobby()
         lobby = self.drive("lobby", 90)
-        self.lobby_pid = int(lobby["pid"][0])
         rows = self.rows(lobby)
         texts = [text for _, _, text in rows]
         self.shot("first-start")
@@ -297,7 +295,6 @@ class Journey:
         self.shot("update-failed")
         self.drive("decline-update")
         lobby = self.drive("lobby", 30)
-        self.lobby_pid = int(lobby["pid"][0])
         check(any(text == MY_NAME for _, _, text in self.rows(lobby)),
               "after a failed update the lobby goes on with the local version")
         check(sha256(os.path.join(self.program, "VantoGame.exe")) == old_exe, "which is unchanged")
@@ -309,7 +306,6 @@ class Journey:
         self.shot("update-dialog")
         updating_pid = int(values["pid"][0])
         lobby = self.drive("lobby", 120, updating_pid)
-        self.lobby_pid = int(lobby["pid"][0])
         self.shot("updated")
         self.faults([])
         check(sha256(os.path.join(self.program, "VantoGame.exe")) == sha256(os.path.join(next_dir, "VantoGame.exe")),
@@ -328,7 +324,6 @@ class Journey:
         self.drive("close-lobby")
         self.start_lobby()
         lobby = self.drive("lobby", 90)
-        self.lobby_pid = int(lobby["pid"][0])
         check(any(text == MY_NAME for _, _, text in self.rows(lobby)), "the next start needs no update")
 
     def crash(self):
