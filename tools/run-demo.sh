@@ -57,8 +57,10 @@ if [ -n "${DISPLAY:-}" ]; then
   export VANTO_USE_DISPLAY=1
   echo "demo: starting the lobby on $DISPLAY"
   tools/wine-session.sh bash -c 'tools/wine-run.sh "$VANTO_DEMO_PROGRAM/VantoGame.exe"; sleep 1
-    # the lobby relaunches itself from VantoGame.bin: wait until that one has ended too
-    while pgrep -f "VantoGame[.]bin" >/dev/null; do sleep 1; done'
+    # The lobby relaunches itself from VantoGame.bin (and again after an update): wait until
+    # no lobby process has been left for two seconds.
+    running() { pgrep -x VantoGame.bin >/dev/null || pgrep -x VantoGame.exe >/dev/null; }
+    while running || { sleep 2; running; }; do sleep 1; done'
 else
   echo "demo: no DISPLAY, running on a private Xvfb and saving screenshots"
   tools/wine-session.sh bash -c '
@@ -73,5 +75,5 @@ else
       sleep 8
     fi
     shot lobby
-    pkill -f "VantoGame[.]bin" || true'
+    pkill -x VantoGame.bin; pkill -x VantoGame.exe; true'
 fi
