@@ -300,7 +300,7 @@ class Journey:
         check(sha256(os.path.join(self.program, "VantoGame.exe")) == old_exe, "which is unchanged")
         self.drive("close-lobby")
         # Then the package is there, served slowly so that the dialog can be seen working.
-        self.faults(["main:/update/VantoGame.zip=slowbody:15"])
+        self.faults(["main:/update/VantoGame.zip=slowbody:25"])
         self.start_lobby()
         values = self.drive("update-dialog", 60)
         self.shot("update-dialog")
