@@ -269,6 +269,14 @@ void CVANTOLobbyShellDlg::OnActivateApp(BOOL active, DWORD) {
   if (m_gameList) m_gameList->OnMainActivated(!m_activeLook);
 }
 
+// Painted as soon as it shows: the catalogue's answer may already wait, and a sent message is
+// handled before any paint, so the window would stay blank while the list is being filled.
+void CVANTOLobbyShellDlg::OnWindowPosChanged(const WINDOWPOS* position) {
+  SetMsgHandled(false);  // the default handling sends WM_SIZE and WM_MOVE
+  if (position && (position->flags & SWP_SHOWWINDOW))
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
 // A right click on the title bar opens the window menu (with the About entry), as it would on a
 // system caption: the system does not do it for a frame the skin draws.
 void CVANTOLobbyShellDlg::OnNcRightButtonUp(UINT hitTest, POINT screen) {

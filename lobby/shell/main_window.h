@@ -92,6 +92,7 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
     MSG_WM_PRINTCLIENT(OnPrintClient)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_SIZE(OnSize)
+    MSG_WM_WINDOWPOSCHANGED(OnWindowPosChanged)
     MSG_WM_GETMINMAXINFO(OnGetMinMaxInfo)
     MSG_WM_NCHITTEST(OnNcHitTest)
     MSG_WM_NCLBUTTONDBLCLK(OnNcDoubleClick)
@@ -118,6 +119,7 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnSize(UINT type, SIZE size);
+  void OnWindowPosChanged(const WINDOWPOS* position);
   void OnGetMinMaxInfo(MINMAXINFO* info);
   UINT OnNcHitTest(POINT screen);
   void OnNcDoubleClick(UINT hitTest, POINT) { ToggleMaximise(true); }

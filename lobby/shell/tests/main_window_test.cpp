@@ -296,6 +296,17 @@ TEST_F(MainWindowTest, CatalogueAnswersCompleteTheStore) {
   EXPECT_FALSE(::IsWindow(window->m_hWnd));
 }
 
+// Shown, the window and its list are painted at once: a catalogue answer that already waits
+// is handled before any paint message, and the window would stay blank meanwhile.
+TEST_F(MainWindowTest, ShownWindowIsPaintedBeforeWaitingMessages) {
+  MainWindowHooksForProcess().desktop = [] { return PlacementRect{0, 0, 1024, 768}; };
+  window = std::make_unique<CVANTOLobbyShellDlg>(app);
+  ASSERT_TRUE(window->Create(nullptr));
+  window->ShowWindow(SW_SHOW);
+  EXPECT_FALSE(::GetUpdateRect(window->m_hWnd, nullptr, FALSE));
+  EXPECT_FALSE(::GetUpdateRect(window->GameList().Tree().m_hWnd, nullptr, FALSE));
+}
+
 TEST_F(MainWindowTest, WakeUpAndActivationLook) {
   Open(1024, 768);
   ::ShowWindow(window->m_hWnd, SW_MINIMIZE);
