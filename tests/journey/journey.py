@@ -183,10 +183,16 @@ class Journey:
 
         # A new player: no lobby has run on this machine before (the registry remembers where
         # the last lobby kept its list).
+        self.forget_lobby()
+
+    @staticmethod
+    def forget_lobby():
         subprocess.run([WINE_RUN, "reg", "delete", "HKLM\\Software\\Halvex\\VantoLobby", "/f"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def tear_down(self):
+        # The machine forgets this journey's lobby again, so that no later run takes over its list.
+        self.forget_lobby()
         if self.server:
             self.server.terminate()
             self.server.wait(10)

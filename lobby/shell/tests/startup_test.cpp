@@ -69,6 +69,9 @@ class Startup : public ::testing::Test {
   void SetUp() override {
     // No lobby of an earlier test may still be around.
     ASSERT_EQ(FindWindowA(nullptr, kTitle), nullptr);
+    // Nor the lobby's registry values of another test's run: "ConfigPath" would make the lobby
+    // take over that run's game list.
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Halvex\\VantoLobby");
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     folder = std::string(temp) + "vanto_startup_" +
