@@ -61,6 +61,21 @@
 #define MSG_WM_CAPTURECHANGED_VOID(func) VANTO_MSG_BEGIN(WM_CAPTURECHANGED) func(); VANTO_MSG_END()
 // void func(HDC) -- HDC is wParam when a caller asks the window to paint into its own DC.
 #define MSG_WM_PAINT(func) VANTO_MSG_BEGIN(WM_PAINT) func(reinterpret_cast<HDC>(wParam)); VANTO_MSG_END()
+// One paint function for WM_PAINT and WM_PRINTCLIENT: void func(HDC). A WM_PAINT that brings a
+// DC in wParam (a caller painting the window into memory) is drawn there; otherwise the paint
+// is begun and ended around the call.
+#define MSG_WM_PAINT_AND_PRINTCLIENT(func)          \
+  VANTO_MSG_BEGIN(WM_PAINT)                         \
+  if (HDC given = reinterpret_cast<HDC>(wParam)) {  \
+    func(given);                                    \
+  } else {                                          \
+    PAINTSTRUCT paint;                              \
+    HDC target = ::BeginPaint(m_hWnd, &paint);      \
+    func(target);                                   \
+    ::EndPaint(m_hWnd, &paint);                     \
+  }                                                 \
+  VANTO_MSG_END()                                   \
+  VANTO_MSG_BEGIN(WM_PRINTCLIENT) func(reinterpret_cast<HDC>(wParam)); VANTO_MSG_END()
 // void func(HDC, UINT flags)
 #define MSG_WM_PRINTCLIENT(func) VANTO_MSG_BEGIN(WM_PRINTCLIENT) \
   func(reinterpret_cast<HDC>(wParam), static_cast<UINT>(lParam)); VANTO_MSG_END()

@@ -3,7 +3,7 @@
 //   class CMyWnd : public vanto::ui::CWindowImpl<CMyWnd> {
 //    public:
 //     BEGIN_MSG_MAP(CMyWnd)
-//       MSG_WM_PAINT(OnPaint)
+//       MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
 //       COMMAND_ID_HANDLER_EX(IDOK, OnOk)
 //     END_MSG_MAP()
 //   };

@@ -144,17 +144,6 @@ void CSkinNoticeDlg::Paint(HDC dc) {
   ::SelectObject(memory, previous);
 }
 
-void CSkinNoticeDlg::OnPaint(HDC dc) {
-  if (dc) {
-    Paint(dc);
-    return;
-  }
-  PAINTSTRUCT paint;
-  HDC target = ::BeginPaint(m_hWnd, &paint);
-  Paint(target);
-  ::EndPaint(m_hWnd, &paint);
-}
-
 void CSkinNoticeDlg::OnCommand(UINT code, int id, HWND control) {
   if (!control) {
     // Enter and Esc (and menu commands) without a control close nothing.

@@ -60,8 +60,7 @@ class CSkinNoticeDlg : public ui::CDialogImplRoot {
 
   BEGIN_MSG_MAP(CSkinNoticeDlg)
     MSG_WM_INITDIALOG(OnInitDialog)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_COMMAND(OnCommand)
     MSG_WM_DESTROY(OnDestroy)
@@ -77,8 +76,6 @@ class CSkinNoticeDlg : public ui::CDialogImplRoot {
 
  private:
   BOOL OnInitDialog(HWND focus, LPARAM);
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnCommand(UINT code, int id, HWND control);
   void OnDestroy();

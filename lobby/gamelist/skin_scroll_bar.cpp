@@ -111,17 +111,6 @@ void CSkinScrollBar::Paint(HDC target) {
   ::DeleteDC(dc);
 }
 
-void CSkinScrollBar::OnPaint(HDC dc) {
-  if (dc) {
-    Paint(dc);
-    return;
-  }
-  PAINTSTRUCT paint;
-  HDC target = ::BeginPaint(m_hWnd, &paint);
-  Paint(target);
-  ::EndPaint(m_hWnd, &paint);
-}
-
 void CSkinScrollBar::Send(int code, int position) {
   const UINT msg = m_vertical ? WM_VSCROLL : WM_HSCROLL;
   ::SendMessageA(GetParent(), msg, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(m_hWnd));

@@ -41,8 +41,7 @@ class CSkinScrollBar : public ui::CWindowImpl<CSkinScrollBar> {
   void Paint(HDC dc);
 
   BEGIN_MSG_MAP(CSkinScrollBar)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_LBUTTONDOWN(OnLeftButtonDown)
     MSG_WM_LBUTTONDBLCLK(OnLeftButtonDown)
@@ -53,8 +52,6 @@ class CSkinScrollBar : public ui::CWindowImpl<CSkinScrollBar> {
   END_MSG_MAP()
 
  private:
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnLeftButtonDown(UINT flags, POINT point);
   void OnMouseMove(UINT flags, POINT point);

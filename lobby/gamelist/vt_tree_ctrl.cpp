@@ -146,17 +146,6 @@ TreeRect CVTTreeCtrl::QuickButtonRect(HTREEITEM item) const {
                          RectHeight(m_quickStartRect));
 }
 
-void CVTTreeCtrl::OnPaint(HDC dc) {
-  if (dc) {
-    Paint(dc);
-    return;
-  }
-  PAINTSTRUCT paint;
-  HDC target = ::BeginPaint(m_hWnd, &paint);
-  Paint(target);
-  ::EndPaint(m_hWnd, &paint);
-}
-
 void CVTTreeCtrl::Paint(HDC target) {
   const RECT client = GetClientRect();
   const int width = RectWidth(client);

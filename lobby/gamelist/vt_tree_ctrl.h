@@ -88,8 +88,7 @@ class CVTTreeCtrl : public ui::CWindowImplRoot {
   BEGIN_MSG_MAP(CVTTreeCtrl)
     MESSAGE_RANGE_HANDLER_EX(WM_KEYFIRST, WM_KEYLAST, OnKeyMessage)
     MSG_WM_GETDLGCODE(OnGetDialogCode)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_MOUSEMOVE(OnMouseMove)
     MSG_WM_MOUSELEAVE(OnMouseLeave)
@@ -109,8 +108,6 @@ class CVTTreeCtrl : public ui::CWindowImplRoot {
     SetMsgHandled(m_swallowKeys);
     return DLGC_WANTALLKEYS;
   }
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnMouseMove(UINT flags, POINT point);
   void OnMouseLeave();

@@ -220,17 +220,6 @@ void CVANTOLobbyShellDlg::Paint(HDC dc) {
   if (frame) DrawSkinPieces(memory, frame, m_framePieces);
 }
 
-void CVANTOLobbyShellDlg::OnPaint(HDC dc) {
-  if (dc) {
-    Paint(dc);
-    return;
-  }
-  PAINTSTRUCT paint;
-  HDC target = ::BeginPaint(m_hWnd, &paint);
-  Paint(target);
-  ::EndPaint(m_hWnd, &paint);
-}
-
 void CVANTOLobbyShellDlg::OnSize(UINT type, SIZE) {
   if (type != SIZE_MINIMIZED) Relayout();
 }

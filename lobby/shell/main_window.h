@@ -88,8 +88,7 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
     MSG_WM_INITDIALOG(OnInitDialog)
     MSG_WM_COPYDATA(OnCopyData)
     MSG_WM_CLOSE(OnClose)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_SIZE(OnSize)
     MSG_WM_WINDOWPOSCHANGED(OnWindowPosChanged)
@@ -115,8 +114,6 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   BOOL OnInitDialog(HWND focus, LPARAM initParam);
   BOOL OnCopyData(HWND sender, PCOPYDATASTRUCT data);
   void OnClose();
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnSize(UINT type, SIZE size);
   void OnWindowPosChanged(const WINDOWPOS* position);

@@ -71,17 +71,6 @@ void CButtonEx::Paint(HDC dc) {
   DrawPieceCopy(memory, client, picture, source);
 }
 
-void CButtonEx::OnPaint(HDC dc) {
-  if (dc) {
-    Paint(dc);
-    return;
-  }
-  PAINTSTRUCT paint;
-  HDC target = ::BeginPaint(m_hWnd, &paint);
-  Paint(target);
-  ::EndPaint(m_hWnd, &paint);
-}
-
 void CButtonEx::Apply(const ButtonMouseRules::Effects& effects) {
   if (!m_hWnd) return;
   if (effects.capture) {

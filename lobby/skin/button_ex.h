@@ -39,8 +39,7 @@ class CButtonEx : public ui::CWindowImpl<CButtonEx> {
   void Paint(HDC dc);
 
   BEGIN_MSG_MAP(CButtonEx)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_LBUTTONDOWN(OnLeftButtonDown)
     MSG_WM_LBUTTONDBLCLK(OnLeftButtonDown)
@@ -51,8 +50,6 @@ class CButtonEx : public ui::CWindowImpl<CButtonEx> {
   END_MSG_MAP()
 
  private:
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT flags) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnLeftButtonDown(UINT flags, POINT point);
   void OnMouseMove(UINT flags, POINT point);

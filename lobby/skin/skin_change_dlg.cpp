@@ -105,17 +105,6 @@ void CSkinChangeDlg::Paint(HDC dc) {
   ::DeleteObject(bold);
 }
 
-void CSkinChangeDlg::OnPaint(HDC dc) {
-  if (dc) {
-    Paint(dc);
-    return;
-  }
-  PAINTSTRUCT paint;
-  HDC target = ::BeginPaint(m_hWnd, &paint);
-  Paint(target);
-  ::EndPaint(m_hWnd, &paint);
-}
-
 INT_PTR RunSkinChooser(CClientSkin& skin, const std::string& configured, HWND owner, std::string* chosen) {
   CSkinChangeDlg dialog(skin, configured);
   const INT_PTR result = dialog.DoModal(owner);

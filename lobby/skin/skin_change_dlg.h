@@ -32,8 +32,7 @@ class CSkinChangeDlg : public ui::CDialogImpl<CSkinChangeDlg> {
 
   BEGIN_MSG_MAP(CSkinChangeDlg)
     MSG_WM_INITDIALOG(OnInitDialog)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_NCHITTEST(OnNcHitTest)
     MSG_WM_COMMAND(OnCommand)
@@ -41,8 +40,6 @@ class CSkinChangeDlg : public ui::CDialogImpl<CSkinChangeDlg> {
 
  private:
   BOOL OnInitDialog(HWND, LPARAM);
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   UINT OnNcHitTest(POINT screen);
   void OnCommand(UINT, int id, HWND control);

@@ -90,17 +90,6 @@ void CTitleBarWnd::Paint(HDC dc) {
   DrawSkinPieces(memory, picture, pieces);
 }
 
-void CTitleBarWnd::OnPaint(HDC dc) {
-  if (dc) {
-    Paint(dc);
-    return;
-  }
-  PAINTSTRUCT paint;
-  HDC target = ::BeginPaint(m_hWnd, &paint);
-  Paint(target);
-  ::EndPaint(m_hWnd, &paint);
-}
-
 void CTitleBarWnd::OnCommand(UINT, int id, HWND) {
   HWND parent = GetParent();
   switch (id) {

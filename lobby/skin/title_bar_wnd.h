@@ -45,8 +45,7 @@ class CTitleBarWnd : public ui::CWindowImpl<CTitleBarWnd> {
   void Paint(HDC dc);
 
   BEGIN_MSG_MAP(CTitleBarWnd)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_NCHITTEST(OnNcHitTest)
     MSG_WM_SIZE(OnSize)
@@ -54,8 +53,6 @@ class CTitleBarWnd : public ui::CWindowImpl<CTitleBarWnd> {
   END_MSG_MAP()
 
  private:
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   UINT OnNcHitTest(POINT) { return static_cast<UINT>(HTTRANSPARENT); }
   void OnSize(UINT, SIZE) { Relayout(); }

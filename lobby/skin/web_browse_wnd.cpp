@@ -159,13 +159,6 @@ void CWebBrowseWnd::OnCommand(UINT notifyCode, int id, HWND control) {
   SetMsgHandled(false);
 }
 
-void CWebBrowseWnd::OnPaint(HDC) {
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(m_hWnd, &ps);
-  Paint(dc);
-  ::EndPaint(m_hWnd, &ps);
-}
-
 void CWebBrowseWnd::Paint(HDC dc) {
   const RECT client = GetClientRect();
   CMemDC memory(dc, client);

@@ -58,8 +58,7 @@ class CWebBrowseWnd : public ui::CWindowImpl<CWebBrowseWnd> {
   BEGIN_MSG_MAP(CWebBrowseWnd)
     MSG_WM_CREATE(OnCreate)
     MSG_WM_SIZE(OnSize)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_HSCROLL(OnHScroll)
     MSG_WM_VSCROLL(OnVScroll)
@@ -73,8 +72,6 @@ class CWebBrowseWnd : public ui::CWindowImpl<CWebBrowseWnd> {
  private:
   int OnCreate(LPCREATESTRUCT create);
   void OnSize(UINT type, SIZE size);
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnHScroll(int code, short position, HWND bar);
   void OnVScroll(int code, short position, HWND bar);

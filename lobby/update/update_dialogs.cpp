@@ -217,17 +217,6 @@ void CUpdateDlg::Paint(HDC dc) {
   ::SelectObject(memory, previous);
 }
 
-void CUpdateDlg::OnPaint(HDC dc) {
-  if (dc) {
-    Paint(dc);
-    return;
-  }
-  PAINTSTRUCT paint;
-  HDC target = ::BeginPaint(m_hWnd, &paint);
-  Paint(target);
-  ::EndPaint(m_hWnd, &paint);
-}
-
 void CUpdateDlg::CancelUpdate() {
   s_updated = false;
   m_cancelled = true;

@@ -55,8 +55,7 @@ class CUpdateDlg : public ui::CDialogImplRoot {
 
   BEGIN_MSG_MAP(CUpdateDlg)
     MSG_WM_INITDIALOG(OnInitDialog)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_TIMER(OnTimer)
     MSG_WM_CLOSE(OnClose)
@@ -74,8 +73,6 @@ class CUpdateDlg : public ui::CDialogImplRoot {
   static unsigned __stdcall ThreadMain(void* self);
 
   BOOL OnInitDialog(HWND focus, LPARAM);
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnTimer(UINT_PTR id);
   void OnClose();

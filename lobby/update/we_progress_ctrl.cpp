@@ -18,13 +18,6 @@ void CWEProgressCtrl::SetPos(int position) {
   }
 }
 
-void CWEProgressCtrl::OnPaint(HDC) {
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(m_hWnd, &paint);
-  Paint(dc);
-  ::EndPaint(m_hWnd, &paint);
-}
-
 void CWEProgressCtrl::Paint(HDC dc) {
   const RECT client = GetClientRect();
   CMemDC memory(dc, client);

@@ -28,15 +28,12 @@ class CWEProgressCtrl : public ui::CWindowImpl<CWEProgressCtrl> {
   void Paint(HDC dc);
 
   BEGIN_MSG_MAP(CWEProgressCtrl)
-    MSG_WM_PAINT(OnPaint)
-    MSG_WM_PRINTCLIENT(OnPrintClient)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MESSAGE_HANDLER_EX(WM_NCPAINT, OnNcPaint)
   END_MSG_MAP()
 
  private:
-  void OnPaint(HDC dc);
-  void OnPrintClient(HDC dc, UINT) { Paint(dc); }
   BOOL OnEraseBackground(HDC) { return TRUE; }
   LRESULT OnNcPaint(UINT, WPARAM, LPARAM);
 
