@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "common/testing/shell_files.h"
 #include "common/testing/test_files.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using vanto::test_files::WindowsFolderFromEnv;
 
 using vanto::test_files::ReadAll;
+using vanto::test_files::ShellOperation;
 using vanto::test_files::WriteAll;
 
 const char kLobbyTitle[] = "Halvex大厅";
@@ -31,17 +33,6 @@ const char kSystemSection[] = "\r\n--------------------SYSTEM INFO--------------
 
 bool Exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void ShellOperation(UINT func, const std::string& from, const std::string& to = "") {
-  std::string src = from + '\0' + '\0';
-  std::string dst = to + '\0' + '\0';
-  SHFILEOPSTRUCTA op{};
-  op.wFunc = func;
-  op.pFrom = src.c_str();
-  op.pTo = to.empty() ? nullptr : dst.c_str();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_NOCONFIRMMKDIR;
-  ::SHFileOperationA(&op);
 }
 
 // ---- archives: the central directory read by hand, deflated entries through zlib

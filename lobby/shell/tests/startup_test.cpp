@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "common/testing/shell_files.h"
 #include "common/testing/test_files.h"
 
 namespace {
@@ -15,22 +16,12 @@ namespace {
 using vanto::test_files::WindowsFolderFromEnv;
 
 using vanto::test_files::ReadAll;
+using vanto::test_files::ShellOperation;
 using vanto::test_files::WriteAll;
 
 const char kTitle[] = "Halvex大厅";
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void ShellOperation(UINT func, const std::string& from, const std::string& to = "") {
-  std::string src = from + '\0' + '\0';
-  std::string dst = to + '\0' + '\0';
-  SHFILEOPSTRUCTA op{};
-  op.wFunc = func;
-  op.pFrom = src.c_str();
-  op.pTo = to.empty() ? nullptr : dst.c_str();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_NOCONFIRMMKDIR;
-  SHFileOperationA(&op);
-}
 
 // The lobby's main window once it is shown (found by its title, as a second lobby finds it).
 HWND WaitForWindow(DWORD timeoutMs, HWND except = nullptr) {
