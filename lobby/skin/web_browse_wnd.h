@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/ui/window.h"
-#include "lobby/gamelist/skin_scroll_bar.h"
+#include "lobby/skin/skin_scroll_bar.h"
 #include "lobby/skin/browser_pane_layout.h"
 
 namespace vanto {

@@ -38,7 +38,7 @@
 #include "lobby/gamelist/game_list_wnd.h"
 #include "lobby/gamelist/game_notices_resource.h"
 #include "lobby/gamelist/launch_token.h"
-#include "lobby/gamelist/skin_scroll_bar.h"
+#include "lobby/skin/skin_scroll_bar.h"
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"

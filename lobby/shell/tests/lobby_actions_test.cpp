@@ -20,7 +20,7 @@
 #include "common/gbk_text.h"
 #include "lobby/gamelist/game_list_actions.h"
 #include "lobby/gamelist/launch_token.h"
-#include "lobby/gamelist/tests/win_test_support.h"
+#include "common/testing/win_test_support.h"
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
