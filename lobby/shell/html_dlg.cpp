@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "lobby/gamelist/default_browser.h"
-#include "lobby/gamelist/start_statistics.h"
+#include "lobby/launch/default_browser.h"
+#include "lobby/launch/start_statistics.h"
 
 namespace vanto {
 

@@ -37,7 +37,7 @@
 #include "lobby/gamelist/game_list_resource.h"
 #include "lobby/gamelist/game_list_wnd.h"
 #include "lobby/gamelist/game_notices_resource.h"
-#include "lobby/gamelist/launch_token.h"
+#include "lobby/launch/launch_token.h"
 #include "lobby/skin/skin_scroll_bar.h"
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
