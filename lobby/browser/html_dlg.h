@@ -13,8 +13,8 @@
 #include <string>
 
 #include "common/ui/dialog.h"
-#include "lobby/shell/resource.h"
-#include "lobby/skin/web_browse_wnd.h"
+#include "lobby/browser/html_dlg_resource.h"
+#include "lobby/browser/web_browse_wnd.h"
 
 namespace vanto {
 

@@ -1,4 +1,4 @@
-#include "lobby/shell/html_dlg.h"
+#include "lobby/browser/html_dlg.h"
 
 #include <exdispid.h>
 #include <mshtmdid.h>

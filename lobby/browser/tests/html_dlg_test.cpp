@@ -15,8 +15,8 @@
 #include "common/program_folder.h"
 #include "common/ui/window.h"
 #include "lobby/launch/start_statistics.h"
-#include "lobby/shell/html_dlg.h"
-#include "lobby/skin/web_browse_wnd.h"
+#include "lobby/browser/html_dlg.h"
+#include "lobby/browser/web_browse_wnd.h"
 
 using namespace vanto;
 

@@ -9,7 +9,7 @@
 
 #include "common/ui/window.h"
 #include "lobby/skin/skin_scroll_bar.h"
-#include "lobby/skin/browser_pane_layout.h"
+#include "lobby/browser/browser_pane_layout.h"
 
 namespace vanto {
 
