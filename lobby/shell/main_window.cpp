@@ -320,6 +320,9 @@ void CVANTOLobbyShellDlg::CompleteCatalogue() {
   if (m_gameList) m_gameList->RebuildList();
   store.DeleteInstallerMarker();
   m_catalogueCompleted = true;
+  // The catalogue step has ended (with or without a new catalogue): the network is the
+  // reports' now.
+  m_app.StartKeptReportSender();
 }
 
 void CVANTOLobbyShellDlg::StartNewLobbyAndClose() {
@@ -417,7 +420,7 @@ void CVANTOLobbyShellDlg::OnSkinButton() {
 
 bool CVANTOLobbyShellDlg::ChangeSkin(const std::string& folder) {
   if (!m_skin->LoadSkin(folder)) return false;
-  m_app.Store().DefSkin = folder;
+  m_app.Store().SetDefSkin(folder);
   const RECT client = GetClientRect();
   m_skin->SetClientSize(client.right, client.bottom);
   m_skin->Recalculate();
@@ -444,6 +447,21 @@ bool CVANTOLobbyShellDlg::ChangeSkin(const std::string& folder) {
 }
 
 void CVANTOLobbyShellDlg::OnClose() { EndDialog(IDCANCEL); }
+
+// Windows is logging off or shutting down: the process may end without the save at exit.
+BOOL CVANTOLobbyShellDlg::OnQueryEndSession(UINT, UINT) {
+  m_app.SaveGameList();
+  return TRUE;
+}
+
+void CVANTOLobbyShellDlg::OnEndSession(BOOL ending, UINT) {
+  if (ending) m_app.SaveGameList();
+}
+
+LRESULT CVANTOLobbyShellDlg::OnListNotSaved(UINT, WPARAM, LPARAM) {
+  m_app.ShowListNotSavedNotice(m_hWnd);
+  return 0;
+}
 
 void CVANTOLobbyShellDlg::OnDestroy() {
   // The worker may be sending its answer: waiting handles it before the window goes.

@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/gbk_text.h"
 #include "common/version.h"
 #include "common/win_handles.h"
 #include "lobby/store/game_store.h"
+#include "lobby/store/local_list_text.h"
 
 namespace vanto {
 
@@ -65,18 +67,23 @@ void ReadLocalSections(const std::string& file, DWORD fileSize, Accept accept) {
   }
 }
 
-bool WriteString(const std::string& file, const char* section, const char* key,
-                 const std::string& value) {
-  return ::WritePrivateProfileStringA(section, key, value.c_str(), file.c_str()) != FALSE;
-}
-
 // An empty list file holding only the default skin.
 bool CreateEmptyList(const std::string& path) {
-  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  file.Reset();
-  return WriteString(path, "PARAM", "DefSkin", kDefaultSkinName);
+  return ReplaceFileContents(path, "[PARAM]\r\nDefSkin=" + std::string(kDefaultSkinName) + "\r\n").ok;
+}
+
+// Whether an existing file can be read. A file held open by another program (a backup or a
+// virus scanner) usually frees up within moments, so it is asked a few times.
+bool CanReadExistingFile(const std::string& path) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    ::Sleep(100);
+  }
+  return false;
 }
 
 }  // namespace
@@ -99,6 +106,7 @@ std::string CGameStore::LoadGameStore() {
 
 void CGameStore::LoadLocalGameList() {
   const std::string file = LocalListPath();
+  m_listUnreadable = !CanReadExistingFile(file);
   HasLastGame = false;
   DefSkin = ReadString(file, "PARAM", "DefSkin", 260);
   DWORD size = FileSizeOf(file);
@@ -123,6 +131,7 @@ void CGameStore::FirstLaunchRename() {
   for (LocalGame& game : LocalGames) {
     if (game.Type == kFlagshipType) {
       game.Name = "Orvanta之Tessaly";
+      m_changedWhileLoading = true;
       break;
     }
   }
@@ -173,8 +182,12 @@ void CGameStore::ReadPreviousGameList() {
 }
 
 void CGameStore::ImportPreviousGames() {
-  for (const LocalGame& game : PreviousGames)
-    if (FileExists(game.Path) && !FindLocalGame(game.Path)) LocalGames.push_back(game);
+  for (const LocalGame& game : PreviousGames) {
+    if (FileExists(game.Path) && !FindLocalGame(game.Path)) {
+      LocalGames.push_back(game);
+      m_changedWhileLoading = true;
+    }
+  }
 }
 
 void CGameStore::LoadCatalogue() {
@@ -223,6 +236,8 @@ void CGameStore::RegisterInstalledGame() {
   game.Group = entry->Group;
   game.Path = launcher;
   LocalGames.push_back(game);
+  // Saved before the marker goes: a crash in between must not lose the game.
+  NotifyChanged();
 }
 
 void CGameStore::DeleteInstallerMarker() {
@@ -238,32 +253,15 @@ bool CGameStore::TakeLastGame() {
 
 bool CGameStore::SaveLocalGameList() {
   ::SetCurrentDirectoryA(m_programFolder.c_str());
-  const std::string target = LocalListPath();
-  const std::string staging = target + ".new";
-  ::DeleteFileA(staging.c_str());
+  if (m_listUnreadable) {
+    m_lastSaveError = ERROR_READ_FAULT;
+    return false;
+  }
   if (DefSkin.empty()) DefSkin = kDefaultSkinName;
-  // Same key order as a list rebuilt from an empty one: DefSkin first.
-  bool ok = CreateEmptyList(staging);
-  ok = ok && WriteString(staging, "PARAM", "LocalGameCount", std::to_string(LocalGames.size()));
-  ok = ok && WriteString(staging, "PARAM", "LastGame", LastGame);
-  ok = ok && WriteString(staging, "PARAM", "DefSkin", DefSkin);
-  int index = 1;
-  for (const LocalGame& game : LocalGames) {
-    if (!ok) break;
-    const std::string section = "Game" + std::to_string(index++);
-    ok = WriteString(staging, section.c_str(), "Name", game.Name) &&
-         WriteString(staging, section.c_str(), "Type", game.Type) &&
-         WriteString(staging, section.c_str(), "Group", GroupText(game.Group)) &&
-         WriteString(staging, section.c_str(), "Path", game.Path);
-  }
-  // Wine and Windows cache profile files; make sure every line is on disk before the swap.
-  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, staging.c_str());
-  if (ok) {
-    ok = ::MoveFileExA(staging.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  }
-  if (!ok) ::DeleteFileA(staging.c_str());
-  return ok;
+  const FileWriteResult result =
+      ReplaceFileContents(LocalListPath(), FormatLocalGameList(DefSkin, LastGame, LocalGames));
+  m_lastSaveError = result.error;
+  return result.ok;
 }
 
 }  // namespace vanto
