@@ -325,8 +325,11 @@ bool CTellbackDlg::StartUpload() {
   auto job = std::make_shared<UploadJob>();
   std::function<int()> upload = MakeUploader();
   std::shared_ptr<CKeptReport> kept = m_kept;
-  job->upload = [upload, kept]() {
-    if (kept) kept->MarkAttempt(KeptReportClock());
+  // The player's retries in this dialog count as one attempt of the kept report.
+  const bool countAttempt = !m_keptAttemptCounted;
+  m_keptAttemptCounted = true;
+  job->upload = [upload, kept, countAttempt]() {
+    if (kept && countAttempt) kept->MarkAttempt(KeptReportClock());
     const int bugNumber = upload();
     // Delivered: the kept copy goes, and is never sent again.
     if (bugNumber >= 0 && kept) kept->MarkDelivered(bugNumber);

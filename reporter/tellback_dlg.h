@@ -156,6 +156,7 @@ class CTellbackDlg : public ui::CDialogImpl<CTellbackDlg> {
   };
   std::shared_ptr<UploadJob> m_uploadJob;
   std::shared_ptr<CKeptReport> m_kept;
+  bool m_keptAttemptCounted = false;
   HANDLE m_uploadThread = nullptr;
 
   UniqueFont m_linkFont;
