@@ -259,4 +259,29 @@ TEST_F(ListSurvival, RenameSurvivesACrash) {
                                                {{name, "PLM", vanto::kGroupClient, launcher}}));
 }
 
+// A read-only list: the first change that cannot be written is told once, the lobby goes on,
+// and the file stays as the player left it.
+TEST_F(ListSurvival, ReadOnlyListIsToldOnceAndKept) {
+  const std::string list = m_folder + "LocalConfig.ini";
+  const std::string original = vanto::FormatLocalGameList("VoverezOdazor", "", {});
+  WriteAll(list, original);
+  ASSERT_TRUE(::SetFileAttributesA(list.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  HWND lobby = StartLobby();
+  ASSERT_NE(lobby, nullptr);
+  ::PostMessageA(lobby, WM_COMMAND, kFirstSkinCommand + 1, 0);  // another skin: a change
+  HWND notice = WaitForWindowOf(m_lobby, m_lobbyId, IDOK, 10000);
+  ASSERT_NE(notice, nullptr) << "no notice";
+  ::PostMessageA(notice, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(notice, IDOK)));
+  for (int i = 0; i < 100 && ::IsWindow(notice); ++i) ::Sleep(50);
+  ASSERT_FALSE(::IsWindow(notice));
+
+  ::PostMessageA(lobby, WM_COMMAND, kFirstSkinCommand, 0);  // and back: no second notice
+  EXPECT_EQ(WaitForWindowOf(m_lobby, m_lobbyId, IDOK, 2000), nullptr);
+  ::PostMessageA(lobby, WM_CLOSE, 0, 0);
+  EXPECT_EQ(EndLobby(false), 0u);  // nor at exit
+  ::SetFileAttributesA(list.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(List(), original);
+}
+
 }  // namespace
