@@ -51,6 +51,10 @@ class CAutoDownload {
 
   // Trace lines to the external trace window; off unless switched on.
   void SetTrace(bool on) { m_trace = on; }
+  // Largest body accepted, in bytes (0: no limit). A larger announced length, or more bytes
+  // than this, ends the transfer with kDownloadTooLarge and deletes the local file, so a
+  // broken or hostile server cannot fill the disk. The owner's setting: Reset keeps it.
+  void SetMaxBytes(unsigned long long bytes) { m_maxBytes = bytes; }
   // Overall limit in seconds while working; -1 means none.
   void SetTimeOut(int seconds) { m_timeOut = seconds; }
   int GetTimeOut() const { return m_timeOut; }
@@ -67,6 +71,8 @@ class CAutoDownload {
   void Transfer();
   // Ends the transfer with `status` (reported through Notify).
   void Fail(int status);
+  // Closes and deletes the local file, then fails with `status`.
+  void FailAndDelete(int status);
   // The cancel and time-out test between steps; false when the transfer has ended.
   bool Check();
   bool CrackUrl();
@@ -103,6 +109,7 @@ class CAutoDownload {
   std::atomic<int> m_remaining{0};
   FILE* m_file = nullptr;
   std::string m_errorText;
+  unsigned long long m_maxBytes = 0;
 };
 
 }  // namespace vanto

@@ -65,6 +65,7 @@ UINT RunCatalogueDownload(const std::string& folder, const std::vector<std::stri
   ::CreateDirectoryA(base.c_str(), nullptr);
   const std::string temporary = base + "VTConfig.ini.vt";
   const std::string catalogue = base + "VTConfig.ini";
+  download.SetMaxBytes(kMaxCatalogueBytes);
   for (const std::string& url : mirrors) {
     if (stop && *stop) break;
     download.Start(url.c_str(), temporary.c_str(), nullptr, nullptr);
@@ -75,9 +76,12 @@ UINT RunCatalogueDownload(const std::string& folder, const std::vector<std::stri
       continue;
     }
     download.Reset();
-    // An error page served as the catalogue ends the search: the old catalogue stays.
+    // An error page served as the catalogue ends the search: the old catalogue stays. The
+    // new one takes the old one's place in one step (a copy over it would leave it cut short
+    // on a full disk).
     bool installed = IsValidCatalogue(temporary) &&
-                     ::CopyFileA(temporary.c_str(), catalogue.c_str(), FALSE);
+                     ::MoveFileExA(temporary.c_str(), catalogue.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     ::DeleteFileA(temporary.c_str());
     if (!installed) return kMsgCatalogueDownloadFailed;
     return CheckCatalogueVersion(catalogue, ownVersion, version) ? kMsgUpdateNeeded

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/win_handles.h"
 #include "lobby/update/zip_entry_name.h"
@@ -28,6 +30,31 @@ bool CreateFolders(const std::string& path) {
       !CreateFolders(path.substr(0, slash)))
     return false;
   return ::CreateDirectoryA(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// Free bytes on the volume of `folder` (0 when unknown).
+std::uint64_t FreeBytesAt(const std::string& folder) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExA((folder + "\\").c_str(), &available, nullptr, nullptr)) return 0;
+  return available.QuadPart;
+}
+
+// The unpacked sizes the archive's directory states, checked against the limits and the free
+// space before anything is written. An entry also never yields more than its stated size
+// (libzip stops there and checks its checksum).
+bool PackageIsBounded(zip_t* archive, zip_int64_t count, const std::string& folder) {
+  if (count < 0 || static_cast<std::uint64_t>(count) > PackageLimits().maxEntries) return false;
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(static_cast<std::size_t>(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+      return false;
+    sizes.push_back(stat.size);
+  }
+  return PackageFitsLimits(static_cast<std::uint64_t>(count), sizes, FreeBytesAt(folder));
 }
 
 std::string ParentOf(const std::string& path) {
@@ -70,7 +97,7 @@ bool UnpackPackage(const std::string& package, const std::string& folder) {
   std::unique_ptr<zip_t, ZipArchiveCloser> archive(zip_open(package.c_str(), ZIP_RDONLY, &error));
   if (!archive) return false;
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  if (count < 0) return false;
+  if (!PackageIsBounded(archive.get(), count, folder)) return false;
   for (zip_int64_t i = 0; i < count; ++i) {
     // Raw names: the packages are made on Chinese Windows and hold GBK names.
     const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);

@@ -125,6 +125,7 @@ bool StartNewLobby() {
 }
 
 bool CUpdateFlow::Download() {
+  m_download.SetMaxBytes(kMaxPackageBytes);
   for (const std::string& url : mirrors) {
     m_download.Start(url.c_str(), m_paths.DownloadFile().c_str(), nullptr, nullptr);
     m_download.Run(true);

@@ -26,5 +26,7 @@ inline bool IsUsableMirrorUrl(const std::string& url) { return url.size() > 7; }
 
 // Smallest download that can be a package (smaller answers are error pages).
 constexpr unsigned long kMinimumPackageSize = 40960;
+// The package holds two programs and the skins; a mirror sending more than this is broken.
+constexpr unsigned long long kMaxPackageBytes = 256ull * 1024 * 1024;
 
 }  // namespace vanto
