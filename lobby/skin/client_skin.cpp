@@ -116,6 +116,12 @@ void CClientSkin::AddSkinPreview(const std::string& folderName, const std::strin
   if (PictureKindOf(path) == SkinPictureKind::None) return;
   UniqueBitmap picture(LoadSkinPicture(path));
   if (!picture) return;
+  // The preview is cut from the picture: a rectangle larger than the picture is cut to it.
+  const SIZE size = PictureSize(picture.Get());
+  rect.left = std::clamp<std::int32_t>(rect.left, 0, size.cx);
+  rect.top = std::clamp<std::int32_t>(rect.top, 0, size.cy);
+  rect.right = std::clamp<std::int32_t>(rect.right, rect.left, size.cx);
+  rect.bottom = std::clamp<std::int32_t>(rect.bottom, rect.top, size.cy);
   UniqueBitmap preview(CopyPictureRect(picture.Get(), rect.left, rect.top, rect.Width(), rect.Height()));
   if (!preview) return;
   if (FindPreview(folderName)) return;  // both bitmaps are released by their holders
@@ -195,7 +201,10 @@ bool CClientSkin::FindRect(std::string_view name, SkinRect& out) const {
 bool CClientSkin::FindRect(std::string_view name, RECT& out) const {
   SkinRect rect;
   if (!FindRect(name, rect)) return false;
-  out = RECT{rect.left, rect.top, rect.right, rect.bottom};
+  auto clamp = [](std::int32_t value) {
+    return static_cast<LONG>(std::clamp<long>(value, -kMaxWindowCoordinate, kMaxWindowCoordinate));
+  };
+  out = RECT{clamp(rect.left), clamp(rect.top), clamp(rect.right), clamp(rect.bottom)};
   return true;
 }
 

@@ -13,8 +13,9 @@
 namespace vanto {
 
 namespace {
-// Pictures above this many pixels are not skin pictures but broken or hostile headers.
-constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
+// libjpeg's own working memory (a progressive picture keeps all its coefficients): enough for
+// the largest acceptable picture, refused beyond instead of asked of the system.
+constexpr long kJpegWorkingMemory = 160l * 1024 * 1024;
 
 struct JpegErrorManager {
   jpeg_error_mgr base;
@@ -61,7 +62,13 @@ HBITMAP DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& errors,
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+  info.mem->max_memory_to_use = kJpegWorkingMemory;
   jpeg_read_header(&info, TRUE);
+  // The header's size decides before anything of that size is allocated.
+  if (!IsAcceptablePictureSize(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
 #ifdef JCS_EXTENSIONS
   info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
@@ -70,8 +77,7 @@ HBITMAP DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& errors,
 #endif
   jpeg_start_decompress(&info);
   const JDIMENSION width = info.output_width, height = info.output_height;
-  if (width == 0 || height == 0 || static_cast<unsigned long long>(width) * height > kMaxPixels ||
-      info.output_components != (grey ? 1 : 3)) {
+  if (!IsAcceptablePictureSize(width, height) || info.output_components != (grey ? 1 : 3)) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
@@ -139,9 +145,20 @@ HBITMAP LoadJpegPicture(const std::string& path) {
 
 HBITMAP LoadSkinPicture(const std::string& path) {
   switch (PictureKindOf(path)) {
-    case SkinPictureKind::Bitmap:
+    case SkinPictureKind::Bitmap: {
+      // The platform would allocate whatever the header asks for: its size is checked first.
+      unsigned char header[64] = {};
+      DWORD read = 0;
+      UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+      long long width = 0, height = 0;
+      if (!file || !::ReadFile(file.Get(), header, sizeof(header), &read, nullptr) ||
+          !ReadBitmapFileSize(header, read, &width, &height) || !IsAcceptablePictureSize(width, height))
+        return nullptr;
+      file.Reset();
       return static_cast<HBITMAP>(::LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
                                                LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_DEFAULTSIZE));
+    }
     case SkinPictureKind::Jpeg:
       return LoadJpegPicture(path);
     case SkinPictureKind::None:
