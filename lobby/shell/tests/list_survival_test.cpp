@@ -1,6 +1,9 @@
-// The player's game list against an ending the lobby does not choose: the real VantoGame.exe
-// killed at random moments while it writes the list, and crashed right after a rename.
+// The real VantoGame.exe against what it does not choose: killed at random moments while it
+// writes the player's list, crashed right after a rename, a read-only list, and a hostile
+// catalogue and skin.
 #include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 
@@ -122,7 +125,7 @@ class ListSurvival : public ::testing::Test {
     ShellOperation(FO_DELETE, m_folder.substr(0, m_folder.size() - 1));
   }
 
-  void ServeCatalogue() {
+  void ServeCatalogue(const std::string& games = "[PARAM]\r\nGameCount=0\r\n") {
     const char* root = std::getenv("VANTO_PUBLISHER_ROOT_WIN");
     const char* mirrors = std::getenv("VANTO_PUBLISHER_MIRRORS");
     ASSERT_TRUE(root && mirrors) << "runs inside tools/publisher_server.py";
@@ -130,7 +133,7 @@ class ListSurvival : public ::testing::Test {
     const std::string dir = std::string(root) + "\\mirror1";
     for (const char* part : {"", "\\plmtest", "\\plmtest\\VantoGame"}) ::CreateDirectoryA((dir + part).c_str(), nullptr);
     WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini",
-             "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=" VANTO_VERSION_TEXT "\r\n");
+             games + "[Version]\r\nNewVTZoru=" VANTO_VERSION_TEXT "\r\n");
     WriteAll(m_folder + "Servers.ini", "[Servers]\r\nCatalogueMirror1=http://127.0.0.1:" + port + "\r\n");
   }
 
@@ -282,6 +285,68 @@ TEST_F(ListSurvival, ReadOnlyListIsToldOnceAndKept) {
   EXPECT_EQ(EndLobby(false), 0u);  // nor at exit
   ::SetFileAttributesA(list.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(List(), original);
+}
+
+// Rows of the lobby's game tree (list -> scroll host -> limit -> tree); 1 while it shows only
+// the row saying that the list is being downloaded.
+int TreeRows(HWND lobby) {
+  HWND list = ::GetDlgItem(lobby, kGameListId);
+  HWND host = list ? ::GetDlgItem(list, 1004) : nullptr;
+  HWND limit = host ? ::GetDlgItem(host, 200) : nullptr;
+  HWND tree = limit ? ::GetDlgItem(limit, 1004) : nullptr;
+  return tree ? static_cast<int>(::SendMessageA(tree, TVM_GETCOUNT, 0, 0)) : 0;
+}
+
+// A catalogue claiming two billion games and a skin with pictures whose headers claim
+// 60000 x 60000 pixels: the list fills with the games that exist, the lobby's memory stays
+// that of an ordinary start.
+TEST_F(ListSurvival, HostileCatalogueAndSkinKeepTimeAndMemory) {
+  std::string games = "[PARAM]\r\nGameCount=2000000000\r\nGame1=A\r\nGame2=B\r\nGame1999999999=C\r\n";
+  for (const char* name : {"A", "B", "C"})
+    games += std::string("[") + name + "]\r\nGameGroup=MMORPG\r\nGameName=Game" + name +
+             "\r\nGameGrade=\r\nGameType=T" + name + "\r\nGameURLDownLoad=\r\nGameURLDownLoad_MAX=\r\n"
+             "GameURLHome=\r\nGameURLHome_MAX=\r\nGameLaunchName=Launch.exe\r\n";
+  ServeCatalogue(games);
+  const std::string skin = m_folder + "Skin\\VoverezOdazor\\";
+  std::string jpeg = ReadAll(skin + "MainUI.jpg");
+  std::string ini = ReadAll(skin + "Skin.ini");
+  ASSERT_FALSE(ini.empty());
+  // Every picture of the skin's own that is a jpg is swapped for a giant one of the same name.
+  for (std::size_t i = 0; i + 8 < jpeg.size() && !jpeg.empty(); ++i) {
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
+      jpeg[i + 5] = jpeg[i + 7] = static_cast<char>(0xEA);
+      jpeg[i + 6] = jpeg[i + 8] = 0x60;
+      break;
+    }
+  }
+  if (!jpeg.empty()) WriteAll(m_folder + "Skin\\VoverezOdazor\\Giant.jpg", jpeg);
+  std::string bmp = std::string("BM") + std::string(12, '\0') + std::string("\x28\0\0\0\x60\xEA\0\0\x60\xEA\0\0\x01\0\x18\0", 16) +
+                    std::string(64, '\0');
+  WriteAll(skin + "GiantB.bmp", bmp);
+  const std::size_t pictures = ini.find("[Pic]\r\n");
+  ASSERT_NE(pictures, std::string::npos);
+  ini.insert(pictures + 7, "GiantA=Giant.jpg\r\nGiantB=GiantB.bmp\r\n");
+  WriteAll(skin + "Skin.ini", ini);
+
+  const DWORD start = ::GetTickCount();
+  HWND lobby = StartLobby();
+  ASSERT_NE(lobby, nullptr);
+  int rows = 0;
+  for (int i = 0; i < 600 && rows <= 1; ++i) {
+    ::Sleep(50);
+    rows = TreeRows(lobby);
+  }
+  const DWORD filled = ::GetTickCount() - start;
+  // The flagship and the three games that exist, under their root and group.
+  EXPECT_EQ(rows, 6) << "the list was not filled";
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof(memory);
+  ::GetProcessMemoryInfo(m_lobby, &memory, sizeof(memory));
+  EXPECT_LT(memory.PeakPagefileUsage, 200u << 20);
+  std::printf("list filled %lu ms after the start; peak memory %lu KB\n", static_cast<unsigned long>(filled),
+              static_cast<unsigned long>(memory.PeakPagefileUsage / 1024));
+  ::PostMessageA(lobby, WM_CLOSE, 0, 0);
+  EXPECT_EQ(EndLobby(false), 0u);
 }
 
 }  // namespace
