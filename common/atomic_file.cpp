@@ -37,18 +37,18 @@ FileWriteResult ReplaceFileContents(const std::string& path, const std::string& 
       return Failed(error);
     }
   }
-  // A read-only file is one the player wants kept as it is; not every system refuses to
-  // replace it, so it is checked here.
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    ::DeleteFileA(staging.c_str());
+  const FileWriteResult moved = MoveFileOver(staging, path);
+  if (!moved.ok) ::DeleteFileA(staging.c_str());
+  return moved;
+}
+
+FileWriteResult MoveFileOver(const std::string& from, const std::string& to) {
+  // A read-only file is one the player wants kept as it is.
+  const DWORD attributes = ::GetFileAttributesA(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     return Failed(ERROR_ACCESS_DENIED);
-  }
-  if (!::MoveFileExA(staging.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = ::GetLastError();
-    ::DeleteFileA(staging.c_str());
-    return Failed(error);
-  }
+  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return Failed(::GetLastError());
   return FileWriteResult{true, ERROR_SUCCESS};
 }
 

@@ -19,6 +19,11 @@ struct FileWriteResult {
 // held open by another program is not replaced; the staging file is removed on any failure.
 FileWriteResult ReplaceFileContents(const std::string& path, const std::string& bytes);
 
+// Moves `from` over `to` in one step (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so
+// `to` is at every moment either the old file or the new one. A `to` that is read-only is
+// kept (ERROR_ACCESS_DENIED): not every system refuses to replace it by itself.
+FileWriteResult MoveFileOver(const std::string& from, const std::string& to);
+
 // The whole file, at most `maxBytes` of it; false when it cannot be opened or read, or when it
 // is larger than `maxBytes` (then `bytes` is left empty).
 bool ReadFileContents(const std::string& path, std::size_t maxBytes, std::string* bytes);

@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include "common/atomic_file.h"
 #include "common/server_config.h"
 #include "common/win_handles.h"
 #include "lobby/update/version_key.h"
@@ -79,9 +80,7 @@ UINT RunCatalogueDownload(const std::string& folder, const std::vector<std::stri
     // An error page served as the catalogue ends the search: the old catalogue stays. The
     // new one takes the old one's place in one step (a copy over it would leave it cut short
     // on a full disk).
-    bool installed = IsValidCatalogue(temporary) &&
-                     ::MoveFileExA(temporary.c_str(), catalogue.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    bool installed = IsValidCatalogue(temporary) && MoveFileOver(temporary, catalogue).ok;
     ::DeleteFileA(temporary.c_str());
     if (!installed) return kMsgCatalogueDownloadFailed;
     return CheckCatalogueVersion(catalogue, ownVersion, version) ? kMsgUpdateNeeded

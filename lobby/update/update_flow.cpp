@@ -101,6 +101,41 @@ bool ShellCopy(const std::string& source, const std::string& destinationFolder) 
   return ::SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
 }
 
+namespace {
+// Whether every file below `source` is below `copy` too, with the same size. The shell's copy
+// may report success for files a full disk cut short.
+bool CopiedWhole(const std::string& source, const std::string& copy) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = ::FindFirstFileA((source + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool whole = true;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      whole = CopiedWhole(source + "\\" + name, copy + "\\" + name);
+    } else {
+      WIN32_FILE_ATTRIBUTE_DATA copied;
+      whole = ::GetFileAttributesExA((copy + "\\" + name).c_str(), GetFileExInfoStandard, &copied) &&
+              copied.nFileSizeLow == data.nFileSizeLow && copied.nFileSizeHigh == data.nFileSizeHigh;
+    }
+  } while (whole && ::FindNextFileA(find, &data));
+  ::FindClose(find);
+  return whole;
+}
+
+std::string LastComponent(const std::string& path) {
+  std::string trimmed = path;
+  while (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
+  return trimmed.substr(trimmed.find_last_of('\\') + 1);
+}
+}  // namespace
+
+bool ShellCopyWhole(const std::string& source, const std::string& destinationFolder) {
+  return ShellCopy(source, destinationFolder) &&
+         CopiedWhole(source, destinationFolder + "\\" + LastComponent(source));
+}
+
 bool ShellRemove(const std::string& path) {
   if (!Exists(path)) return false;
   std::string from = ShellPath(path);
@@ -179,9 +214,11 @@ UpdateResult CUpdateFlow::Run() {
     if (IsFolder(backup)) ShellRemove(backup);
     return fail();
   }
+  const bool hasReporter = Exists(m_paths.CrashReporter());
   if (Fails(UpdateFault::kBackupExecutable) ||
       !::CopyFileA(m_paths.LobbyExecutable().c_str(), m_paths.ExecutableBackup().c_str(), FALSE) ||
-      Fails(UpdateFault::kBackupSkin) || !ShellCopy(m_paths.SkinFolder(), backup)) {
+      (hasReporter && !::CopyFileA(m_paths.CrashReporter().c_str(), m_paths.ReporterBackup().c_str(), FALSE)) ||
+      Fails(UpdateFault::kBackupSkin) || !ShellCopyWhole(m_paths.SkinFolder(), backup)) {
     ShellRemove(backup);
     return fail();
   }
@@ -212,13 +249,14 @@ UpdateResult CUpdateFlow::Run() {
       !Fails(UpdateFault::kInstallReporter) &&
       ::CopyFileA((extraction + "\\Tellback.exe").c_str(), m_paths.CrashReporter().c_str(),
                   FALSE) &&
-      !Fails(UpdateFault::kInstallSkin) && ShellCopy(extraction + "\\skin", folder);
+      !Fails(UpdateFault::kInstallSkin) && ShellCopyWhole(extraction + "\\skin", folder);
   if (installed) {
     ShellRemove(extraction);
     ::DeleteFileA(download.c_str());
     return UpdateResult::kSucceeded;
   }
   ::CopyFileA(m_paths.ExecutableBackup().c_str(), m_paths.LobbyExecutable().c_str(), FALSE);
+  if (hasReporter) ::CopyFileA(m_paths.ReporterBackup().c_str(), m_paths.CrashReporter().c_str(), FALSE);
   // A skin copied in part would mix new pictures into the restored ones.
   if (IsFolder(m_paths.SkinFolder())) ShellRemove(m_paths.SkinFolder());
   ShellCopy(backup + "\\skin", folder);

@@ -15,6 +15,9 @@ struct UpdatePaths {
   std::string BackupRoot() const { return folder + "Patch"; }
   std::string BackupFolder() const { return BackupRoot() + "\\" + version; }
   std::string ExecutableBackup() const { return BackupFolder() + "\\VantoGame.exe.bak"; }
+  // The reporter is backed up too: a failed update must not leave it new (or cut short by a
+  // full disk) beside the old lobby.
+  std::string ReporterBackup() const { return BackupFolder() + "\\Tellback.exe.bak"; }
   std::string ExtractionFolder() const { return folder + "DownLoadTmpPath"; }
   std::string LobbyExecutable() const { return folder + "VantoGame.exe"; }
   std::string CrashReporter() const { return folder + "Tellback.exe"; }

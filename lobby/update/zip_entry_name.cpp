@@ -54,7 +54,7 @@ std::string EntryTargetPath(const std::string& folder, const std::string& name) 
 bool PackageFitsLimits(std::uint64_t entryCount, const std::vector<std::uint64_t>& entrySizes,
                        std::uint64_t freeBytes, const PackageLimits& limits) {
   // Room for the folder entries and the file system's own records.
-  const std::uint64_t kMargin = 1024 * 1024;
+  const std::uint64_t kMargin = 64 * 1024;
   if (entryCount > limits.maxEntries) return false;
   std::uint64_t total = 0;
   for (std::uint64_t size : entrySizes) {

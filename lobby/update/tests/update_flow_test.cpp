@@ -177,7 +177,8 @@ TEST_F(UpdateFlowTest, PackageWithoutSkinRollsBack) {
   std::string url = Serve("noskin", entries);
   EXPECT_EQ(RunUpdate({url}), UpdateResult::kFailed);
   ExpectOldProgram("no skin");
-  EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "new reporter");  // the reporter is not backed up
+  // The reporter goes back too: a failed update leaves the programs of one version.
+  EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "old reporter");
 }
 
 TEST_F(UpdateFlowTest, EntriesLeavingTheFolderFailTheUpdate) {
