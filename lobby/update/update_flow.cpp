@@ -21,6 +21,11 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsReadOnly(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 bool EnsureFolder(const std::string& path) {
   if (IsFolder(path)) return true;
   return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
@@ -203,6 +208,9 @@ UpdateResult CUpdateFlow::Run() {
   if (FileSize(download) < kMinimumPackageSize) return fail();
   if (!expectedSha256.empty() && !SameSha256Hex(FileSha256(download), expectedSha256))
     return fail();
+  // A lobby or reporter the player made read-only is not replaced (not every system refuses
+  // by itself): the update fails before anything is changed.
+  if (IsReadOnly(m_paths.LobbyExecutable()) || IsReadOnly(m_paths.CrashReporter())) return fail();
   if (Fails(UpdateFault::kCopyPackage) ||
       !::CopyFileA(download.c_str(), m_paths.Package().c_str(), FALSE))
     return fail();

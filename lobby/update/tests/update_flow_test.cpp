@@ -181,6 +181,16 @@ TEST_F(UpdateFlowTest, PackageWithoutSkinRollsBack) {
   EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "old reporter");
 }
 
+// A lobby the player made read-only is not replaced: the update fails and rolls back.
+TEST_F(UpdateFlowTest, ReadOnlyLobbyIsKept) {
+  std::string url = Serve("readonly", GoodEntries());
+  ASSERT_TRUE(::SetFileAttributesA(m_paths.LobbyExecutable().c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(RunUpdate({url}), UpdateResult::kFailed);
+  ::SetFileAttributesA(m_paths.LobbyExecutable().c_str(), FILE_ATTRIBUTE_NORMAL);
+  ExpectOldProgram("read-only lobby");
+  EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "old reporter");
+}
+
 TEST_F(UpdateFlowTest, EntriesLeavingTheFolderFailTheUpdate) {
   const char* names[] = {"../escaped.txt", "skin/../../escaped.txt", "..\\escaped.txt",
                          "/escaped.txt", "C:\\escaped.txt"};
