@@ -15,39 +15,13 @@
 #include "common/win_handles.h"
 #include "lobby/store/game_store.h"
 #include "lobby/store/local_list_text.h"
+#include "lobby/store/store_readers.h"
 
 namespace vanto {
 
 namespace {
 
 bool FileExists(const std::string& path) { return !path.empty() && ::PathFileExistsA(path.c_str()); }
-
-// Keys of one section (the first occurrence of a key wins) and their values, each read as
-// with a 260-byte buffer. The section is read as into a buffer of the file's size.
-void ReadSection(const CProfileFile& file, const std::string& section, std::size_t fileSize,
-                 std::vector<std::string>* keys, std::map<std::string, std::string>* values) {
-  keys->clear();
-  values->clear();
-  if (fileSize == 0) return;
-  const std::string buffer = file.SectionBuffer(section, fileSize);
-  *keys = ParseSectionKeyNames(buffer.data(), std::min(buffer.size(), fileSize));
-  for (const std::string& key : *keys) (*values)[key] = file.GetString(section, key, kMaxProfileValueBytes + 1);
-}
-
-// Reads sections "Game1" ... "Game<LocalGameCount>" of a local list; calls `accept` for each
-// entry that has exactly the four keys.
-template <class Accept>
-void ReadLocalSections(const CProfileFile& file, std::size_t fileSize, Accept accept) {
-  const int count = static_cast<int>(file.GetInt("PARAM", "LocalGameCount", 0));
-  std::vector<std::string> keys;
-  std::map<std::string, std::string> values;
-  // Sections that do not exist read as empty ones and are skipped.
-  for (int i : NumberedNames(file.SectionNames(), "Game", count)) {
-    ReadSection(file, "Game" + std::to_string(i), fileSize, &keys, &values);
-    LocalGame game;
-    if (MakeLocalGame(keys, values, &game)) accept(game);
-  }
-}
 
 // An empty list file holding only the default skin.
 bool CreateEmptyList(const std::string& path) {
@@ -97,9 +71,8 @@ void CGameStore::LoadLocalGameList() {
     HasLastGame = LastGame.size() > 4;
     std::unordered_set<std::string> paths;
     for (const LocalGame& game : LocalGames) paths.insert(PathKey(game.Path));
-    ReadLocalSections(file, size, [&](const LocalGame& game) {
-      if (paths.insert(PathKey(game.Path)).second) LocalGames.push_back(game);
-    });
+    for (LocalGame& game : ReadLocalGameSections(file, size))
+      if (paths.insert(PathKey(game.Path)).second) LocalGames.push_back(std::move(game));
   }
   FirstLaunchRename();
 }
@@ -162,9 +135,8 @@ void CGameStore::ReadPreviousGameList() {
   }
   std::unordered_set<std::string> local;
   for (const LocalGame& game : LocalGames) local.insert(PathKey(game.Path));
-  ReadLocalSections(file, size, [&](const LocalGame& game) {
-    if (!local.count(PathKey(game.Path))) PreviousGames.push_back(game);
-  });
+  for (LocalGame& game : ReadLocalGameSections(file, size))
+    if (!local.count(PathKey(game.Path))) PreviousGames.push_back(std::move(game));
 }
 
 void CGameStore::ImportPreviousGames() {
@@ -182,24 +154,11 @@ void CGameStore::LoadCatalogue() {
   std::size_t size = 0;
   const CProfileFile file = ReadProfileFile(CataloguePath(), &size);
   if (size == 0) return;
-  const int count = static_cast<int>(file.GetInt("PARAM", "GameCount", 0));
-  std::vector<std::string> keys;
-  std::map<std::string, std::string> values;
   std::unordered_set<std::string> types;
   for (const CatalogueGame& game : Catalogue) types.insert(PathKey(game.Type));
-  // Names "Game%d" that are missing read as empty and are skipped.
-  for (int i : NumberedNames(file.KeyNames("PARAM"), "Game", count)) {
-    const std::string section = file.GetString("PARAM", "Game" + std::to_string(i), 512);
-    if (section.empty()) continue;
-    ReadSection(file, section, size, &keys, &values);
-    CatalogueGame game;
-    if (MakeCatalogueGame(keys, values, &game) && types.insert(PathKey(game.Type)).second)
-      Catalogue.push_back(std::move(game));
-  }
-  for (const SiteUrlName& url : kSiteUrlNames) {
-    std::string value = file.GetString("URL", url.name, size);
-    if (value.size() > 4) SiteURLs[url.key] = value;
-  }
+  for (CatalogueGame& game : ReadCatalogueSections(file, size))
+    if (types.insert(PathKey(game.Type)).second) Catalogue.push_back(std::move(game));
+  ReadSiteUrls(file, size, &SiteURLs);
 }
 
 void CGameStore::RegisterInstalledGame() {
