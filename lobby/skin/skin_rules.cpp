@@ -52,7 +52,10 @@ bool IsPlainSkinFolderName(const std::string& folderName) {
   if (folderName.empty() || folderName == "." || folderName == "..") return false;
   for (std::size_t i = 0; i < folderName.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(folderName[i]);
-    if (IsGbkLeadByte(c)) {  // the trail byte of a two-byte character may be 0x5C
+    // The trail byte of a two-byte character may be 0x5C; a lead byte before a byte that can
+    // end no character is no character, and what follows it counts alone.
+    if (IsGbkLeadByte(c) && i + 1 < folderName.size() &&
+        IsGbkTrailByte(static_cast<unsigned char>(folderName[i + 1]))) {
       ++i;
       continue;
     }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -78,7 +79,9 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const std::string& target) 
   char block[4096];
   zip_uint64_t copied = 0;
   while (copied < stat.size) {
-    zip_int64_t read = zip_fread(entry.get(), block, sizeof(block));
+    // Never more than the directory states: an entry that inflates to more fails below.
+    const zip_uint64_t want = std::min<zip_uint64_t>(sizeof(block), stat.size - copied);
+    zip_int64_t read = zip_fread(entry.get(), block, want);
     // A damaged entry (bad data or checksum) must not pass as a whole file.
     if (read <= 0) return false;
     DWORD written = 0;

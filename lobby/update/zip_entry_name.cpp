@@ -7,12 +7,14 @@
 namespace vanto {
 
 namespace {
-// Splits at separators outside two-byte characters; marks whether each byte is a separator.
+// Splits at separators outside two-byte characters; marks whether each byte is a separator. A
+// lead byte pairs only with a byte that can end a character ("\x81/" is no character, and
+// its '/' separates as the system will see it).
 std::vector<bool> SeparatorMap(const std::string& name) {
   std::vector<bool> separator(name.size(), false);
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsGbkLeadByte(c) && i + 1 < name.size()) {
+    if (IsGbkLeadByte(c) && i + 1 < name.size() && IsGbkTrailByte(static_cast<unsigned char>(name[i + 1]))) {
       ++i;
       continue;
     }

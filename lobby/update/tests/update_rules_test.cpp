@@ -143,6 +143,10 @@ TEST(ZipEntryName, NamesThatLeaveTheFolderAreRefused) {
       // "\x95\x5C" is one GBK character; its trail byte is no separator.
       {std::string("\x95\x5C") + "..", true},
       {std::string("\x95\x5C") + "/../../x", false},
+      // A lead byte before a byte that ends no character is no character: its '/' separates.
+      {std::string("a\x81/../../x"), false},
+      {std::string("\x81/.."), false},
+      {std::string("\xFE.\\.."), false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsEntryNameInside(c.name), c.inside) << c.name;
 }

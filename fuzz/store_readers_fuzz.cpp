@@ -1,0 +1,35 @@
+// The store's readers on any list or catalogue file: the game sections with any count, the
+// catalogue's sections and site addresses; and a list written back reads as the same list.
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "common/gbk_text.h"
+#include "common/profile_file.h"
+#include "lobby/store/local_list_text.h"
+#include "lobby/store/store_readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const vanto::CProfileFile file(text);
+  std::vector<vanto::LocalGame> games = vanto::ReadLocalGameSections(file, size);
+  vanto::ReadCatalogueSections(file, size);
+  std::map<int, std::string> urls;
+  vanto::ReadSiteUrls(file, size, &urls);
+
+  // The games read, written as the lobby writes them and read again: the same games. Values
+  // keep at most 259 bytes and lose their outer blanks and quotes on reading, so only the
+  // games that went through a read already round-trip exactly.
+  const std::string written = vanto::FormatLocalGameList("Skin", "", games);
+  const std::vector<vanto::LocalGame> again = vanto::ReadLocalGameSections(vanto::CProfileFile(written), written.size());
+  if (again.size() != games.size()) std::abort();
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    if (again[i].Group != games[i].Group) std::abort();
+    if (again[i].Name != games[i].Name && games[i].Name.find_first_of("\r\n") == std::string::npos) {
+      // A name read back may only differ where a two-byte character was cut at 20 bytes.
+      if (vanto::GbkCut(games[i].Name, vanto::kMaxLocalNameBytes) != again[i].Name) std::abort();
+    }
+  }
+  return 0;
+}
