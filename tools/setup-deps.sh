@@ -20,6 +20,8 @@ PACKAGES=(
   xvfb xauth twm imagemagick xdotool x11-utils fonts-wqy-microhei
   nsis p7zip-full unzip zip curl procps
   libdeflate-dev zlib1g-dev
+  libjpeg-dev
+  clang-14 libfuzzer-14-dev libzip-dev
 )
 
 missing_packages() {
