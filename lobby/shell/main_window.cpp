@@ -104,7 +104,7 @@ BOOL CVANTOLobbyShellDlg::OnInitDialog(HWND, LPARAM) {
   if (hooks.startCatalogueWorker) {
     m_worker = std::make_unique<CCatalogueWorker>();
     m_worker->Start(m_hWnd, m_app.ProgramFolder(), CatalogueMirrorUrls(m_app.ProgramFolder()),
-                    kLobbyVersion);
+                    kLobbyVersion, CatalogueTrustSettings::BuiltIn(store.RegistryKey()));
   }
 
   m_titleBar = std::make_unique<CTitleBarWnd>(*m_skin);

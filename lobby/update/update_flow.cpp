@@ -4,8 +4,11 @@
 #include <shellapi.h>
 
 #include "common/win_handles.h"
+#include "lobby/update/file_bytes.h"
 #include "lobby/update/package_unpack.h"
+#include "lobby/update/package_version.h"
 #include "lobby/update/sha256.h"
+#include "lobby/update/version_key.h"
 
 namespace vanto {
 
@@ -69,6 +72,21 @@ std::vector<std::string> ReadPackageMirrors(const std::string& catalogue) {
 std::string ReadPackageDigest(const std::string& catalogue) {
   std::string digest = ReadVersionValue(catalogue, "NewVTZoruSha256");
   return IsSha256Hex(digest) ? digest : std::string();
+}
+
+UpdateOrder ReadUpdateOrder(const std::string& catalogue, const PublisherPublicKey* key) {
+  UpdateOrder order;
+  if (key) {
+    std::string bytes, signature;
+    if (!ReadFileBytes(catalogue, 64 * 1024 * 1024, &bytes) ||
+        !ReadFileBytes(catalogue + ".sig", 4096, &signature) ||
+        !VerifyCatalogueSignature(bytes, signature, *key))
+      return order;
+  }
+  order.mirrors = ReadPackageMirrors(catalogue);
+  order.expectedSha256 = ReadPackageDigest(catalogue);
+  order.announcedVersion = ReadVersionValue(catalogue, "NewVTZoru");
+  return order;
 }
 
 std::string FileSha256(const std::string& path) {
@@ -142,6 +160,11 @@ bool CUpdateFlow::Download() {
 
 UpdateResult CUpdateFlow::Run() {
   const std::string download = m_paths.DownloadFile();
+  // A lobby never installs a version that is not newer than itself, nor a package nobody
+  // vouches for.
+  if (!announcedVersion.empty() && !IsUpdateNeeded(m_paths.version, announcedVersion))
+    return UpdateResult::kFailed;
+  if (digestRequired && !IsSha256Hex(expectedSha256)) return UpdateResult::kFailed;
   if (onDownloadStart) onDownloadStart();
   bool downloaded = Download();
   if (!downloaded) {
@@ -167,6 +190,10 @@ UpdateResult CUpdateFlow::Run() {
   if (FileSize(download) < kMinimumPackageSize) return fail();
   if (!expectedSha256.empty() && !SameSha256Hex(FileSha256(download), expectedSha256))
     return fail();
+  if (!announcedVersion.empty()) {
+    const std::string packaged = PackageLobbyVersion(download);
+    if (packaged.empty() || MakeVersionKey(packaged) != MakeVersionKey(announcedVersion)) return fail();
+  }
   if (Fails(UpdateFault::kCopyPackage) ||
       !::CopyFileA(download.c_str(), m_paths.Package().c_str(), FALSE))
     return fail();
