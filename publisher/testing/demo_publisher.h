@@ -3,6 +3,8 @@
 // repository through VANTO_SOURCE_DIR (set for every test by vanto_add_test).
 #pragma once
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -34,6 +36,17 @@ inline std::string DemoSignature(const std::string& catalogue) {
 // believed by it.
 inline bool LobbyTrustsDemoKey() {
   return !HasBuiltInPublisherKey() || BuiltInPublisherKey() == PublicKeyOfSeed(DemoPublisherSeed());
+}
+
+// The real lobby keeps the highest catalogue serial it accepted; a test that serves serial 1
+// makes it forget what another test's lobby accepted.
+inline void ForgetAcceptedSerial() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Halvex\\VantoLobby", 0, KEY_SET_VALUE, &key) ==
+      ERROR_SUCCESS) {
+    ::RegDeleteValueA(key, "CatalogueSerial");
+    ::RegCloseKey(key);
+  }
 }
 
 }  // namespace test

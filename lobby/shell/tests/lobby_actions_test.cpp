@@ -28,6 +28,7 @@
 #include "lobby/skin/menu_xp.h"
 #include "lobby/skin/skin_change_dlg.h"
 #include "common/testing/test_files.h"
+#include "publisher/testing/demo_publisher.h"
 
 namespace vanto {
 namespace {
@@ -506,7 +507,10 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
   ASSERT_TRUE(root.size() > 3 && port && mirrors) << "runs inside tools/publisher_server.py";
   const std::string programDir = WindowsFolderFromEnv("VANTO_PROGRAM_DIR");
   const std::string binary = WindowsFolderFromEnv("VANTO_BINARY_DIR");
-  std::string catalogue = "[Version]\r\nNewVTZoru=1.0.4.8\r\n[PARAM]\r\nGameCount=2\r\nGame1=A\r\nGame2=B\r\n";
+  // Signed by the demo publisher, whom the built lobby trusts.
+  ASSERT_TRUE(test::LobbyTrustsDemoKey()) << "the lobby was built with another publisher key";
+  test::ForgetAcceptedSerial();
+  std::string catalogue = "[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n[PARAM]\r\nGameCount=2\r\nGame1=A\r\nGame2=B\r\n";
   catalogue += "[A]\r\nGameGroup=MMORPG\r\nGameName=帕拉玛\r\nGameGrade=OPERATING\r\nGameType=PLM\r\nGameURLDownLoad=http://127.0.0.1:9/d\r\nGameURLDownLoad_MAX=http://127.0.0.1:9/dm\r\nGameURLHome=http://127.0.0.1:9/h\r\nGameURLHome_MAX=http://127.0.0.1:9/hm\r\nGameLaunchName=Launcher.exe\r\n";
   catalogue += "[B]\r\nGameGroup=MMORPG\r\nGameName=小游戏\r\nGameGrade=OPERATING\r\nGameType=plm2\r\nGameURLDownLoad=http://127.0.0.1:9/d\r\nGameURLDownLoad_MAX=http://127.0.0.1:9/dm\r\nGameURLHome=http://127.0.0.1:9/h\r\nGameURLHome_MAX=http://127.0.0.1:9/hm\r\nGameLaunchName=Launcher.exe\r\n";
   std::string servers = "[Servers]\r\nStatistics=http://127.0.0.1:" + std::string(port) + "\r\n";
@@ -520,6 +524,8 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
     ::CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
     ::CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
     std::ofstream(dir + "\\plmtest\\VantoGame\\VTConfig.ini", std::ios::binary) << catalogue;
+    std::ofstream(dir + "\\plmtest\\VantoGame\\VTConfig.ini.sig", std::ios::binary)
+        << test::DemoSignature(catalogue);
     servers += "CatalogueMirror" + std::to_string(i) + "=http://127.0.0.1:" + mirrorPort + "\r\n";
   }
   struct Case {
