@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
 #include "common/win_handles.h"
+#include "lobby/update/catalogue_trust.h"
 
 namespace vanto {
 
@@ -17,14 +21,18 @@ bool ReadAcceptedSerial(const std::string& registryKey, uint64_t* serial) {
     return false;
   UniqueRegKey key(opened);
   DWORD type = 0;
-  uint64_t value = 0;
-  DWORD size = sizeof(value);
-  if (::RegQueryValueExA(key.Get(), kValueName, nullptr, &type, reinterpret_cast<BYTE*>(&value),
+  char value[32] = "";
+  DWORD size = sizeof(value) - 1;
+  if (::RegQueryValueExA(key.Get(), kValueName, nullptr, &type, reinterpret_cast<BYTE*>(value),
                          &size) != ERROR_SUCCESS)
     return false;
-  if (type == REG_QWORD && size == 8) *serial = value;
-  else if (type == REG_DWORD && size == 4) *serial = static_cast<uint32_t>(value);
+  // Written as decimal text; a number put there by hand as a DWORD or QWORD counts too.
+  if (type == REG_SZ) return ParseCatalogueSerial(std::string(value, ::strnlen(value, size)), serial);
+  uint64_t number = 0;
+  if (type == REG_DWORD && size == 4) std::memcpy(&number, value, 4);
+  else if (type == REG_QWORD && size == 8) std::memcpy(&number, value, 8);
   else return false;
+  *serial = number;
   return true;
 }
 
@@ -36,8 +44,9 @@ bool RaiseAcceptedSerial(const std::string& registryKey, uint64_t serial) {
                         nullptr, &created, nullptr) != ERROR_SUCCESS)
     return false;
   UniqueRegKey key(created);
-  return ::RegSetValueExA(key.Get(), kValueName, 0, REG_QWORD, reinterpret_cast<const BYTE*>(&serial),
-                          sizeof(serial)) == ERROR_SUCCESS;
+  const std::string text = std::to_string(serial);
+  return ::RegSetValueExA(key.Get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }
 
 }  // namespace vanto

@@ -1,5 +1,5 @@
 // The highest catalogue serial the lobby has accepted, kept in its registry key under
-// HKEY_LOCAL_MACHINE as the value "CatalogueSerial" (REG_QWORD), so that no older signed
+// HKEY_LOCAL_MACHINE as the value "CatalogueSerial" (decimal text), so that no older signed
 // catalogue is believed again.
 #pragma once
 
