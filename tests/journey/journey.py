@@ -377,6 +377,12 @@ class Journey:
         self.drive("close-lobby")
         self.faults([])
 
+    NAME = "journey"
+
+    def steps(self):
+        return (self.first_start, self.import_game, self.rename_game, self.start_game,
+                self.update, self.crash, self.mirrors_down)
+
     def run(self):
         self.current_version = None
         with open(os.path.join(ROOT, "common", "version.h"), encoding="utf-8") as f:
@@ -385,25 +391,24 @@ class Journey:
                     self.current_version = line.split('"')[1]
         self.set_up()
         try:
-            for step in (self.first_start, self.import_game, self.rename_game, self.start_game,
-                         self.update, self.crash, self.mirrors_down):
+            for step in self.steps():
                 step()
-        except (JourneyFailed, subprocess.TimeoutExpired) as failure:
+        except (JourneyFailed, subprocess.TimeoutExpired, subprocess.CalledProcessError) as failure:
             self.shot("failed")
             print("FAILED: %s" % failure, flush=True)
             return 1
         finally:
             self.tear_down()
-        print("journey passed; screenshots in %s" % self.shots, flush=True)
+        print("%s passed; screenshots in %s" % (self.NAME, self.shots), flush=True)
         return 0
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def main(kind=Journey, description=__doc__):
+    parser = argparse.ArgumentParser(description=description.splitlines()[0])
     parser.add_argument("--build", required=True, help="the Windows build folder")
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    return Journey(args.build, args.out).run()
+    return kind(args.build, args.out).run()
 
 
 if __name__ == "__main__":

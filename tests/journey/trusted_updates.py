@@ -20,7 +20,6 @@ Signatures of catalogues the publisher's tool refuses to sign (an expired one) a
 openssl, from the demo key, independently of the lobby's own code. Screenshots go to
 OUT_DIR/screenshots/. Exits non-zero at the first failure.
 """
-import argparse
 import base64
 import hashlib
 import os
@@ -31,6 +30,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import journey  # noqa: E402
 from journey import Journey, JourneyFailed, WINE_RUN, check  # noqa: E402
 
 CATALOGUE = os.path.join("plmtest", "VantoGame", "VTConfig.ini")
@@ -223,28 +223,11 @@ class TrustedUpdates(Journey):
                             os.path.join(self.build, "release", "VantoGame.zip"), version)
         self.expect_update_refused()
 
-    def run(self):
-        self.set_up()
-        try:
-            for step in (self.accepted, self.catalogue_refusals, self.next_mirror, self.update_refusals):
-                step()
-        except (JourneyFailed, subprocess.TimeoutExpired, subprocess.CalledProcessError) as failure:
-            self.shot("failed")
-            print("FAILED: %s" % failure, flush=True)
-            return 1
-        finally:
-            self.tear_down()
-        print("trusted updates passed; screenshots in %s" % self.shots, flush=True)
-        return 0
+    NAME = "trusted updates"
 
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", required=True, help="the Windows build folder")
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-    return TrustedUpdates(args.build, args.out).run()
+    def steps(self):
+        return (self.accepted, self.catalogue_refusals, self.next_mirror, self.update_refusals)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(journey.main(TrustedUpdates, __doc__))

@@ -326,6 +326,20 @@ TEST_F(UpdateFlowTest, MirrorsInOrder) {
   ExpectOldProgram("no mirror");
 }
 
+TEST_F(UpdateFlowTest, HttpsMirrorWithARefusedCertificateIsAFailedMirror) {
+  ASSERT_TRUE(Publisher::Get().HasTls()) << "the server has no HTTPS ports (tools/test-ca.sh)";
+  Serve("secure", GoodEntries());
+  // The main port's certificate comes from an unknown CA; mirror 1 serves the same file.
+  Publisher::Get().SetFaults("main:tls=unknownca\n");
+  EXPECT_EQ(RunUpdate({Publisher::Get().SecureUrl("/pkg/secure.zip"),
+                       Publisher::Get().SecureMirrorBase(1) + "/pkg/secure.zip"}),
+            UpdateResult::kSucceeded);
+  EXPECT_EQ(ReadWholeFile(m_paths.Package()), m_packageBytes);
+  std::string log = Publisher::Get().Read("requests.log");
+  EXPECT_NE(log.find("main TLS"), std::string::npos);
+  EXPECT_NE(log.find("mirror1 GET /pkg/secure.zip"), std::string::npos);
+}
+
 TEST_F(UpdateFlowTest, CancelDuringTheDownload) {
   std::string url = Serve("slow", GoodEntries());
   Publisher::Get().SetFaults("/pkg/slow.zip=slowbody:30\n");
