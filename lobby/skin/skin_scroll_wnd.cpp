@@ -1,4 +1,4 @@
-#include "lobby/gamelist/skin_scroll_bar.h"
+#include "lobby/skin/skin_scroll_bar.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "lobby/gamelist/default_browser.h"
+#include "lobby/launch/default_browser.h"
 
 #include <windows.h>
 
 #include "common/win_handles.h"
-#include "lobby/gamelist/browser_command.h"
+#include "lobby/launch/browser_command.h"
 
 namespace vanto {
 

@@ -1,4 +1,4 @@
-#include "lobby/gamelist/scroll_bar_geometry.h"
+#include "lobby/skin/scroll_bar_geometry.h"
 
 #include <algorithm>
 #include <cstdint>

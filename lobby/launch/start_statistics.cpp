@@ -1,4 +1,4 @@
-#include "lobby/gamelist/start_statistics.h"
+#include "lobby/launch/start_statistics.h"
 
 #include <windows.h>
 #include <wininet.h>

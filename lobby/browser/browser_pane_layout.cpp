@@ -1,4 +1,4 @@
-#include "lobby/skin/browser_pane_layout.h"
+#include "lobby/browser/browser_pane_layout.h"
 
 #include <algorithm>
 

@@ -14,9 +14,9 @@
 
 #include "common/program_folder.h"
 #include "common/ui/window.h"
-#include "lobby/gamelist/start_statistics.h"
-#include "lobby/shell/html_dlg.h"
-#include "lobby/skin/web_browse_wnd.h"
+#include "lobby/launch/start_statistics.h"
+#include "lobby/browser/html_dlg.h"
+#include "lobby/browser/web_browse_wnd.h"
 
 using namespace vanto;
 
@@ -287,7 +287,7 @@ TEST_F(PageHost, NewWindowRequestOpensTheDefaultBrowserAndCancelsTheControlsWind
   const std::string log = folder + "page_browser_stand_in.log";
   const char* binary = std::getenv("VANTO_BINARY_DIR");
   ASSERT_TRUE(binary);
-  std::string recorder = std::string(binary) + "\\lobby\\gamelist\\tests\\command_recorder.exe";
+  std::string recorder = std::string(binary) + "\\lobby\\launch\\tests\\command_recorder.exe";
   for (char& c : recorder) if (c == '/') c = '\\';
   ASSERT_TRUE(::CopyFileA(recorder.c_str(), browser.c_str(), FALSE)) << recorder;
   ::DeleteFileA(log.c_str());

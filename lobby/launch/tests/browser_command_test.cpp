@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lobby/gamelist/browser_command.h"
+#include "lobby/launch/browser_command.h"
 
 using vanto::BuildBrowserCommandLine;
 

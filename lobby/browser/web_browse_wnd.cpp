@@ -1,4 +1,4 @@
-#include "lobby/skin/web_browse_wnd.h"
+#include "lobby/browser/web_browse_wnd.h"
 
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/skin_draw.h"

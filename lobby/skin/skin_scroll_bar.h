@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "common/ui/window.h"
-#include "lobby/gamelist/scroll_bar_geometry.h"
+#include "lobby/skin/scroll_bar_geometry.h"
 
 namespace vanto {
 

@@ -1,4 +1,4 @@
-#include "lobby/gamelist/piece_blit.h"
+#include "lobby/skin/piece_blit.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "lobby/gamelist/launch_token.h"
+#include "lobby/launch/launch_token.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/tests/skin_test_files.h"
-#include "lobby/skin/web_browse_wnd.h"
+#include "lobby/browser/web_browse_wnd.h"
 
 using namespace vanto;
 using namespace vanto::testing;

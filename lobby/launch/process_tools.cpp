@@ -1,4 +1,4 @@
-#include "lobby/gamelist/process_tools.h"
+#include "lobby/launch/process_tools.h"
 
 #include <windows.h>
 #include <tlhelp32.h>

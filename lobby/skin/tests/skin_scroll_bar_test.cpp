@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lobby/gamelist/skin_scroll_bar.h"
-#include "lobby/gamelist/tests/win_test_support.h"
+#include "lobby/skin/skin_scroll_bar.h"
+#include "common/testing/win_test_support.h"
 
 namespace vanto {
 namespace {

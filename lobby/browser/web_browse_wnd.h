@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/ui/window.h"
-#include "lobby/gamelist/skin_scroll_bar.h"
-#include "lobby/skin/browser_pane_layout.h"
+#include "lobby/skin/skin_scroll_bar.h"
+#include "lobby/browser/browser_pane_layout.h"
 
 namespace vanto {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/program_folder.h"
-#include "lobby/gamelist/default_browser.h"
-#include "lobby/gamelist/start_statistics.h"
+#include "lobby/launch/default_browser.h"
+#include "lobby/launch/start_statistics.h"
 #include "common/testing/test_files.h"
 
 using namespace vanto;

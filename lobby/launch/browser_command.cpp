@@ -1,4 +1,4 @@
-#include "lobby/gamelist/browser_command.h"
+#include "lobby/launch/browser_command.h"
 
 namespace vanto {
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "lobby/gamelist/launch_token.h"
+#include "lobby/launch/launch_token.h"
 
 using vanto::LaunchTokenInput;
 using vanto::MakeLaunchToken;

@@ -1,4 +1,4 @@
-// Helpers of the game list's and main window's tests on real windows.
+// Helpers of the tests on real windows: message pumping, screenshots.
 #pragma once
 
 #include <windows.h>

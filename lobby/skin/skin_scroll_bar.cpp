@@ -1,8 +1,8 @@
-#include "lobby/gamelist/skin_scroll_bar.h"
+#include "lobby/skin/skin_scroll_bar.h"
 
 #include <algorithm>
 
-#include "lobby/gamelist/piece_blit.h"
+#include "lobby/skin/piece_blit.h"
 
 namespace vanto {
 
