@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "lobby/update/catalogue_trust.h"
-#include "lobby/update/profile_text.h"
 #include "lobby/update/sha256.h"
 #include "publisher/catalogue_signing.h"
 #include "publisher/publisher_keys.h"
@@ -176,9 +175,9 @@ int Sign(const std::vector<std::string>& args) {
     return Fail("cannot write " + catalogue);
   if (!WriteFile(catalogue + ".sig", SignCatalogue(bytes, seed), false, 0644))
     return Fail("cannot write " + catalogue + ".sig");
-  std::string serial, expires;
-  FindProfileValue(bytes, "Version", "CatalogueSerial", &serial);
-  bool expiring = FindProfileValue(bytes, "Version", "CatalogueExpires", &expires);
+  const std::string serial = CatalogueVersionValue(bytes, "CatalogueSerial");
+  const std::string expires = CatalogueVersionValue(bytes, "CatalogueExpires");
+  const bool expiring = !expires.empty();
   std::printf("signed %s (serial %s, %s%s)%s%s\n", catalogue.c_str(), serial.c_str(),
               expiring ? "expires " : "no expiry date", expiring ? expires.c_str() : "",
               digest.empty() ? "" : ", package SHA-256 ", digest.c_str());
@@ -201,8 +200,8 @@ int Verify(const std::vector<std::string>& args) {
   CatalogueTrust trust = JudgeCatalogue(bytes, signature, state, &serial);
   if (trust != CatalogueTrust::kAccepted)
     return Fail(args[1] + ": refused: " + DescribeCatalogueTrust(trust));
-  std::string expires;
-  bool expiring = FindProfileValue(bytes, "Version", "CatalogueExpires", &expires);
+  const std::string expires = CatalogueVersionValue(bytes, "CatalogueExpires");
+  const bool expiring = !expires.empty();
   std::printf("%s: good signature, serial %llu, %s%s\n", args[1].c_str(),
               static_cast<unsigned long long>(serial), expiring ? "expires " : "no expiry date",
               expiring ? expires.c_str() : "");

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "lobby/update/profile_text.h"
+#include "common/profile_file.h"
 
 namespace vanto {
 
@@ -15,6 +15,10 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 }  // namespace
+
+std::string CatalogueVersionValue(const std::string& catalogue, const char* key) {
+  return CProfileFile(catalogue).GetString("Version", key, 1024);
+}
 
 bool ParseCatalogueSerial(const std::string& text, uint64_t* serial) {
   if (text.empty() || text.size() > 19) return false;
@@ -53,15 +57,15 @@ CatalogueTrust JudgeCatalogue(const std::string& catalogue, const std::string& s
   // Nothing of the catalogue is read before its signature holds.
   if (!VerifyCatalogueSignature(catalogue, signatureText, state.publicKey))
     return CatalogueTrust::kBadSignature;
-  std::string text;
+  const CProfileFile file(catalogue);
   uint64_t number = 0;
-  if (!FindProfileValue(catalogue, "Version", "CatalogueSerial", &text) ||
-      !ParseCatalogueSerial(text, &number))
+  if (!ParseCatalogueSerial(file.GetString("Version", "CatalogueSerial", 1024), &number))
     return CatalogueTrust::kNoSerial;
   if (state.hasAcceptedSerial && number < state.acceptedSerial) return CatalogueTrust::kOlderSerial;
-  if (FindProfileValue(catalogue, "Version", "CatalogueExpires", &text)) {
+  const std::string expiresText = file.GetString("Version", "CatalogueExpires", 1024);
+  if (!expiresText.empty()) {
     CatalogueDate expires;
-    if (!ParseCatalogueDate(text, &expires)) return CatalogueTrust::kBadExpiry;
+    if (!ParseCatalogueDate(expiresText, &expires)) return CatalogueTrust::kBadExpiry;
     if (expires < state.today) return CatalogueTrust::kExpired;
   }
   if (serial) *serial = number;

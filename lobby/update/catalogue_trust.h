@@ -2,7 +2,7 @@
 // and freezing its serial and expiry date from [Version]:
 //   CatalogueSerial   decimal number the publisher raises with every catalogue (required);
 //   CatalogueExpires  UTC date YYYY-MM-DD after which the catalogue is no longer believed
-//                     (optional; the catalogue is good through that whole day).
+//                     (optional, empty alike; the catalogue is good through that whole day).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,10 @@
 #include "lobby/update/catalogue_signature.h"
 
 namespace vanto {
+
+// [Version] `key` of the catalogue's bytes as the lobby's profile reads see it (a 1024-byte
+// buffer); empty when there is none.
+std::string CatalogueVersionValue(const std::string& catalogue, const char* key);
 
 struct CatalogueDate {
   int year = 0, month = 0, day = 0;
@@ -32,7 +36,7 @@ enum class CatalogueTrust {
   kBadSignature,  // the signature is missing, malformed or not the publisher's
   kNoSerial,      // no readable [Version] CatalogueSerial
   kOlderSerial,   // lower than the highest serial accepted before
-  kBadExpiry,     // CatalogueExpires is there but is no date
+  kBadExpiry,     // CatalogueExpires is given but is no date
   kExpired,       // CatalogueExpires lies before today
 };
 

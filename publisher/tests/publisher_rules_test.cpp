@@ -38,5 +38,21 @@ TEST(SigningProblems, WhatIsRefused) {
   EXPECT_EQ(SigningProblems("", kToday).size(), 2u);
 }
 
+TEST(SetProfileValue, KeepsEveryOtherByte) {
+  struct Case { const char* what; std::string before, after; } cases[] = {
+      {"rewritten in place", "[Version]\r\nNewVTZoru=1\r\nKey = old \r\n[URL]\r\nA=b\r\n",
+       "[Version]\r\nNewVTZoru=1\r\nKey =new\r\n[URL]\r\nA=b\r\n"},
+      {"added after the last entry", "[Version]\r\nNewVTZoru=1\r\n\r\n[URL]\r\nA=b\r\n",
+       "[Version]\r\nNewVTZoru=1\r\nKey=new\r\n\r\n[URL]\r\nA=b\r\n"},
+      {"last line without line end", "[Version]\nNewVTZoru=1", "[Version]\nNewVTZoru=1\nKey=new\n"},
+      {"section added", "[URL]\r\nA=b\r\n", "[URL]\r\nA=b\r\n\r\n[Version]\r\nKey=new\r\n"},
+      {"empty file", "", "[Version]\nKey=new\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SetProfileValue(c.before, "Version", "Key", "new"), c.after) << c.what;
+    EXPECT_EQ(CatalogueVersionValue(c.after, "Key"), "new") << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vanto

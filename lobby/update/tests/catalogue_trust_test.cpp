@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "lobby/update/built_in_key.h"
-#include "lobby/update/profile_text.h"
 #include "publisher/publisher_keys.h"
 
 namespace vanto {
@@ -162,7 +161,7 @@ TEST_F(JudgeCatalogueTest, ExpiryAgainstFreezing) {
       {"2025-06-31", CatalogueTrust::kBadExpiry},
       {"2025-02-29", CatalogueTrust::kBadExpiry},
       {"20250620", CatalogueTrust::kBadExpiry},
-      {"", CatalogueTrust::kBadExpiry},
+      {"", CatalogueTrust::kAccepted},  // given empty: none
   };
   for (const Case& c : cases) {
     std::string catalogue = std::string(kSigned) + "CatalogueExpires=" + c.expires + "\r\n";
@@ -172,50 +171,6 @@ TEST_F(JudgeCatalogueTest, ExpiryAgainstFreezing) {
   EXPECT_TRUE(ParseCatalogueDate("2024-02-29", &leap));
   EXPECT_EQ(FormatCatalogueDate(leap), "2024-02-29");
   EXPECT_FALSE(ParseCatalogueDate("1900-02-29", nullptr));
-}
-
-TEST(ProfileText, ValuesAsTheProfileFunctionsReadThem) {
-  const std::string file =
-      "\xEF\xBB\xBF[param]\r\nA=1\r\n"
-      "[ Version ]\r\n; NewVTZoru=commented\r\n  newvtzoru =  1.0.4.9  \r\nNewVTZoru=second\r\n"
-      "Quoted=\"a b\"\r\nHalf=\"a b\r\nEmpty=\r\nNoEquals\r\n"
-      "[Version]\r\nLater=in a second section of the same name\r\n";
-  struct Case { const char* section; const char* key; bool found; const char* value; } cases[] = {
-      {"PARAM", "a", true, "1"},
-      {"Version", "NewVTZoru", true, "1.0.4.9"},
-      {"version", "Quoted", true, "a b"},
-      {"Version", "Half", true, "\"a b"},
-      {"Version", "Empty", true, ""},
-      {"Version", "NoEquals", false, ""},
-      {"Version", "Later", false, ""},
-      {"Missing", "A", false, ""},
-  };
-  for (const Case& c : cases) {
-    std::string value = "unchanged";
-    EXPECT_EQ(FindProfileValue(file, c.section, c.key, &value), c.found) << c.key;
-    if (c.found) {
-      EXPECT_EQ(value, c.value) << c.key;
-    }
-  }
-  EXPECT_TRUE(FindProfileValue("[V]\nK=last line", "V", "K", nullptr));
-}
-
-TEST(ProfileText, SetValueKeepsEveryOtherByte) {
-  struct Case { const char* what; std::string before, after; } cases[] = {
-      {"rewritten in place", "[Version]\r\nNewVTZoru=1\r\nKey = old \r\n[URL]\r\nA=b\r\n",
-       "[Version]\r\nNewVTZoru=1\r\nKey =new\r\n[URL]\r\nA=b\r\n"},
-      {"added after the last entry", "[Version]\r\nNewVTZoru=1\r\n\r\n[URL]\r\nA=b\r\n",
-       "[Version]\r\nNewVTZoru=1\r\nKey=new\r\n\r\n[URL]\r\nA=b\r\n"},
-      {"last line without line end", "[Version]\nNewVTZoru=1", "[Version]\nNewVTZoru=1\nKey=new\n"},
-      {"section added", "[URL]\r\nA=b\r\n", "[URL]\r\nA=b\r\n\r\n[Version]\r\nKey=new\r\n"},
-      {"empty file", "", "[Version]\nKey=new\n"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SetProfileValue(c.before, "Version", "Key", "new"), c.after) << c.what;
-    std::string value;
-    EXPECT_TRUE(FindProfileValue(c.after, "Version", "Key", &value)) << c.what;
-    EXPECT_EQ(value, "new") << c.what;
-  }
 }
 
 }  // namespace
