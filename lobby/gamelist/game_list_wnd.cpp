@@ -241,6 +241,31 @@ bool CGameListWnd::SelectMatching(const std::string& value) {
   return false;
 }
 
+void CGameListWnd::RebuildKeepingSelection() {
+  const HTREEITEM selected = SelectedItem();
+  const GameItemKind kind = KindOf(selected);
+  const std::string text = TextOf(selected);
+  std::string value;
+  if (HasValue(selected, &value) && !value.empty()) SetPendingSelection(value);
+  RebuildList();
+  if (selected && !SelectedItem()) SelectByKindAndText(nullptr, kind, text);
+}
+
+bool CGameListWnd::SelectByKindAndText(HTREEITEM parent, GameItemKind kind, const std::string& text) {
+  const HWND tree = TreeHandle();
+  for (HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessageA(
+           tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
+       item; item = reinterpret_cast<HTREEITEM>(
+                 ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    if (KindOf(item) == kind && TextOf(item) == text) {
+      ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      return true;
+    }
+    if (SelectByKindAndText(item, kind, text)) return true;
+  }
+  return false;
+}
+
 void CGameListWnd::SelectByValue(const std::string& value) { SelectMatching(value); }
 
 HTREEITEM CGameListWnd::SelectedItem() const {

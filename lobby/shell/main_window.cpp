@@ -418,6 +418,11 @@ void CVANTOLobbyShellDlg::OnSkinButton() {
 bool CVANTOLobbyShellDlg::ChangeSkin(const std::string& folder) {
   if (!m_skin->LoadSkin(folder)) return false;
   m_app.Store().DefSkin = folder;
+  // What the pane shows comes back in the new layout: the pressed tab's page, else the page
+  // it showed (the selected game's, as a rebuilt list selects it again).
+  const int tab = m_currentTab;
+  const std::string page = m_browser.Url();
+  const int navigations = m_browser.Navigations();
   const RECT client = GetClientRect();
   m_skin->SetClientSize(client.right, client.bottom);
   m_skin->Recalculate();
@@ -428,18 +433,18 @@ bool CVANTOLobbyShellDlg::ChangeSkin(const std::string& folder) {
     m_gameList->OnMainActivated(!m_activeLook);
   }
   m_browser.RefreshSkin();
-  if (m_gameList) {
-    // Before the catalogue has come the list keeps its placeholder row; after it, the
-    // selected game stays selected.
-    if (m_catalogueCompleted) {
-      const std::string selected = m_gameList->SelectedValue();
-      if (!selected.empty()) m_gameList->SetPendingSelection(selected);
-      m_gameList->RebuildList();
-    }
-  }
+  // Before the catalogue has come the list keeps its placeholder row.
+  if (m_gameList && m_catalogueCompleted) m_gameList->RebuildKeepingSelection();
   Relayout();
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  if (m_currentTab) PressTab(m_currentTab - 1);
+  if (tab) {
+    PressTab(tab - 1);
+  } else if (!page.empty() && (m_browser.Url() != page || m_browser.Navigations() == navigations)) {
+    // A page other than the selected row's (its download page, say) stays where it was.
+    const bool elsewhere = m_browser.Url() != page;
+    m_browser.Navigate(page);
+    if (elsewhere && m_gameList) m_gameList->SetPageElsewhere();
+  }
   return true;
 }
 

@@ -413,6 +413,114 @@ TEST_F(LobbyActions, SkinChooserAndSkinMenuReskinEveryWindow) {
   EXPECT_EQ(app.Store().DefSkin, "VoverezOdazor");
 }
 
+// The chooser offers the skin in use and the first other one, whatever skin the lobby started
+// with: blue, then green, then blue again.
+TEST_F(LobbyActions, TheChooserWorksAgainAfterAChange) {
+  for (const char* wanted : {"JadeGlow", "VoverezOdazor", "JadeGlow"}) {
+    SCOPED_TRACE(wanted);
+    std::string offered;
+    bool currentShowsTheLoadedSkin = false;
+    g_steps.push_back([&] {
+      HWND dialog = OpenDialog(window->m_hWnd);
+      if (!dialog || !::GetDlgItem(dialog, CSkinChangeDlg::kOtherSkinId)) return false;
+      auto* chooser = dynamic_cast<CSkinChangeDlg*>(ui::CWindowImplRoot::FromHandle(dialog));
+      offered = chooser ? chooser->OtherName() : "";
+      const SkinPreview* loaded = skin->FindPreview(skin->LoadedSkinName());
+      auto* current = dynamic_cast<CButtonEx*>(
+          ui::CWindowImplRoot::FromHandle(::GetDlgItem(dialog, CSkinChangeDlg::kCurrentSkinId)));
+      currentShowsTheLoadedSkin = current && loaded && current->Strip().bottom == loaded->height;
+      Click(::GetDlgItem(dialog, CSkinChangeDlg::kOtherSkinId));
+      Click(::GetDlgItem(dialog, CSkinChangeDlg::kConfirmId));
+      return true;
+    });
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
+    Click(window->TitleBar().Button(CTitleBarWnd::kSkinId).m_hWnd);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_steps.empty());
+    g_steps.clear();
+    EXPECT_EQ(offered, wanted);
+    EXPECT_TRUE(currentShowsTheLoadedSkin);
+    EXPECT_EQ(app.Store().DefSkin, wanted);
+    EXPECT_EQ(skin->LoadedSkinName(), wanted);
+  }
+}
+
+// A skin that cannot be loaded leaves the one in use whole: its pictures still paint every window.
+TEST_F(LobbyActions, AFailedSkinChangeKeepsTheOldSkinWorking) {
+  PumpMessages(50);
+  HBITMAP buttons = skin->FindPicture("ButtonUI");
+  ASSERT_NE(buttons, nullptr);
+  auto sample = [&] {
+    testing_support::CPaintedWindow painted(window->TitleBar().m_hWnd);
+    std::vector<COLORREF> pixels;
+    for (int x = 0; x < painted.Width(); x += 7) pixels.push_back(painted.Pixel(x, painted.Height() / 2));
+    return pixels;
+  };
+  const std::vector<COLORREF> before = sample();
+  EXPECT_FALSE(window->ChangeSkin("NoSuchSkin"));
+  EXPECT_EQ(app.Store().DefSkin, "VoverezOdazor");
+  EXPECT_EQ(skin->LoadedSkinName(), "VoverezOdazor");
+  EXPECT_EQ(skin->FindPicture("ButtonUI"), buttons);
+  BITMAP info{};
+  EXPECT_NE(::GetObjectA(buttons, sizeof(info), &info), 0) << "the old picture was deleted";
+  EXPECT_EQ(sample(), before);
+}
+
+// After a skin change the pane shows the selected game's page again, laid out anew; a game
+// without a stored value (not installed) stays selected too.
+TEST_F(LobbyActions, ASkinChangeShowsTheSelectedGamesPageAgain) {
+  for (const char* row : {"快思快试", "帕拉玛"}) {
+    SCOPED_TRACE(row);
+    ASSERT_NE(SelectRow(row), nullptr);
+    PumpMessages(20);
+    const std::string page = window->Browser().Url();
+    ASSERT_FALSE(page.empty());
+    const int navigations = window->Browser().Navigations();
+    const char* other = skin->LoadedSkinName() == "JadeGlow" ? "VoverezOdazor" : "JadeGlow";
+    ASSERT_TRUE(window->ChangeSkin(other));
+    EXPECT_EQ(List().TextOf(List().SelectedItem()), row);
+    EXPECT_EQ(window->Browser().Url(), page);
+    EXPECT_GT(window->Browser().Navigations(), navigations);
+  }
+}
+
+// The right button on the skin button opens the skin menu below the title bar's left edge; its
+// entries are the installed skins, the one in use checked, and an entry changes the skin.
+TEST_F(LobbyActions, TheSkinButtonsRightClickOpensTheSkinMenu) {
+  RECT menuAt{}, bar{};
+  ::GetWindowRect(window->TitleBar().m_hWnd, &bar);
+  int items = 0, checked = -1, jade = -1;
+  for (std::size_t i = 0; i < skin->SkinList().size(); ++i)
+    if (skin->SkinList()[i].folderName == "JadeGlow") jade = static_cast<int>(i);
+  ASSERT_GE(jade, 0);
+  g_steps.push_back([&] {
+    HWND menu = OpenMenu();
+    if (!menu) return false;
+    ::GetWindowRect(menu, &menuAt);
+    HMENU handle = SkinMenu(3).Handle();
+    items = ::GetMenuItemCount(handle);
+    for (int i = 0; i < items; ++i)
+      if (::GetMenuState(handle, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) checked = i;
+    for (int i = 0; i <= jade; ++i) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    return true;
+  });
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
+  HWND button = window->TitleBar().Button(CTitleBarWnd::kSkinId).m_hWnd;
+  ::SendMessageA(button, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+  ::SendMessageA(button, WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
+  PumpMessages(100);  // the chosen entry is posted to the main window
+  ::KillTimer(nullptr, timer);
+  EXPECT_TRUE(g_steps.empty()) << "no skin menu";
+  g_steps.clear();
+  EXPECT_EQ(menuAt.left, bar.left);
+  EXPECT_EQ(menuAt.top, bar.bottom);
+  EXPECT_EQ(items, static_cast<int>(skin->SkinList().size()));
+  EXPECT_EQ(skin->SkinList()[static_cast<std::size_t>(checked >= 0 ? checked : 0)].folderName, "VoverezOdazor");
+  EXPECT_EQ(app.Store().DefSkin, "JadeGlow");
+  EXPECT_EQ(skin->LoadedSkinName(), "JadeGlow");
+}
+
 TEST_F(LobbyActions, PicturesOfMenusNoticesAndChooserInBothSkins) {
   for (const char* skinName : kSkins) {
     ASSERT_TRUE(window->ChangeSkin(skinName)) << skinName;
