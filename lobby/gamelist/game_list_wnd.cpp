@@ -12,9 +12,10 @@
 namespace vanto {
 
 namespace {
-bool FileExists(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+// Whether anything, a file or a folder, exists at the path: the fill keeps an entry that names
+// an existing folder.
+bool PathExists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 RECT SkinRectOrEmpty(const CClientSkin& skin, const char* name) {
@@ -186,7 +187,7 @@ void CGameListWnd::RebuildList() {
   }
   m_itemValues.clear();
 
-  const std::vector<GameRowPlan> rows = PlanGameRows(m_store.Catalogue, m_store.LocalGames, FileExists);
+  const std::vector<GameRowPlan> rows = PlanGameRows(m_store.Catalogue, m_store.LocalGames, PathExists);
   for (const GameRowPlan& row : rows) {
     HTREEITEM item = Insert(groups[row.webRoot][row.testing], row.text, row.kind);
     m_tree.SetItemFont(item, gameFont);
@@ -218,7 +219,7 @@ void CGameListWnd::RebuildList() {
   state.requestValue = m_store.NewGamePath;
   state.lastGamePending = m_store.HasLastGame;
   state.lastGame = m_store.GetLastGame();
-  state.lastGameExists = !state.lastGame.empty() && FileExists(state.lastGame);
+  state.lastGameExists = !state.lastGame.empty() && PathExists(state.lastGame);
   state.ownPending = m_pendingSelection;
   state.ownValue = m_pendingValue;
   const SelectionRule rule =

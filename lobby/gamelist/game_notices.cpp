@@ -159,6 +159,16 @@ void CSkinNoticeDlg::OnCommand(UINT code, int id, HWND control) {
   SetMsgHandled(false);
 }
 
+void CSkinNoticeDlg::OnClose() {
+  for (const NoticeButton& layoutButton : m_layout.buttons) {
+    if (std::string(layoutButton.piece) == "CloseBtnInPic") {
+      EndDialog(layoutButton.result);
+      return;
+    }
+  }
+  EndDialog(IDCANCEL);
+}
+
 void CSkinNoticeDlg::OnDestroy() {
   m_buttons.clear();
   if (m_titleFont) ::DeleteObject(m_titleFont);

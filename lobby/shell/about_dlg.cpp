@@ -69,8 +69,10 @@ void CAboutDlg::OnPaint(HDC dc) {
   if (!dc) ::EndPaint(m_hWnd, &paint);
 }
 
-void CAboutDlg::OnCommand(UINT, int id, HWND) {
-  if (id == kOkId || id == kCloseId || id == IDOK || id == IDCANCEL) EndDialog(id == kOkId ? IDOK : IDCANCEL);
+// Only its two buttons close it: Enter and Esc arrive as IDOK and IDCANCEL without a control,
+// and the box has no such buttons.
+void CAboutDlg::OnCommand(UINT, int id, HWND control) {
+  if (control && (id == kOkId || id == kCloseId)) EndDialog(id == kOkId ? IDOK : IDCANCEL);
 }
 
 }  // namespace vanto

@@ -23,6 +23,7 @@ class CAboutDlg : public ui::CDialogImpl<CAboutDlg> {
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_NCHITTEST(OnNcHitTest)
     MSG_WM_COMMAND(OnCommand)
+    MSG_WM_CLOSE(OnClose)
   END_MSG_MAP()
 
  private:
@@ -30,7 +31,9 @@ class CAboutDlg : public ui::CDialogImpl<CAboutDlg> {
   void OnPaint(HDC dc);
   BOOL OnEraseBackground(HDC) { return TRUE; }
   UINT OnNcHitTest(POINT) { return HTCAPTION; }
-  void OnCommand(UINT, int id, HWND);
+  void OnCommand(UINT, int id, HWND control);
+  // Closing the window (Alt+F4, or its owner closing) is its close button.
+  void OnClose() { EndDialog(IDCANCEL); }
 
   CClientSkin& m_skin;
   CButtonEx m_ok, m_close;

@@ -90,7 +90,7 @@ BOOL CUpdateDlg::OnInitDialog(HWND, LPARAM) {
   m_skin->FindRect("MsgCancelBtnInWnd", place);
   m_skin->FindRect("MsgBoxCancelInPic", strip);
   m_cancelButton.Create(m_hWnd, place, kCancelId);
-  m_cancelButton.SetUp(buttons, strip);
+  m_cancelButton.SetUp(buttons, strip, "取消更新");
   m_cancelButton.MoveTo(place.left, place.top);
   m_cancelButton.SetWindowText("取消更新");
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/menu_xp.h"
 #include "lobby/skin/skin_change_dlg.h"
+#include "lobby/update/update_notices.h"
 #include "common/testing/test_files.h"
 
 namespace vanto {
@@ -519,6 +521,79 @@ TEST_F(LobbyActions, TheSkinButtonsRightClickOpensTheSkinMenu) {
   EXPECT_EQ(skin->SkinList()[static_cast<std::size_t>(checked >= 0 ? checked : 0)].folderName, "VoverezOdazor");
   EXPECT_EQ(app.Store().DefSkin, "JadeGlow");
   EXPECT_EQ(skin->LoadedSkinName(), "JadeGlow");
+}
+
+// Enter and Esc do what the dialog's own buttons say and nothing more: a dialog without a
+// button of id 1 (2) stays open on Enter (Esc); the rename dialog's "确定" and "取消" and the
+// catalogue notice's "确定" are those ids.
+TEST_F(LobbyActions, EnterAndEscDoOnlyWhatEachDialogsButtonsSay) {
+  const std::string path = folder + "plm.exe";
+  struct Case {
+    const char* name;
+    std::function<INT_PTR(HWND)> run;
+    UINT key;
+    bool closes;
+    INT_PTR result;  // when it closes on the key, else after its close button
+    int closeId;
+  };
+  auto about = [&](HWND owner) { CAboutDlg dialog(*skin); return dialog.DoModal(owner); };
+  auto chooser = [&](HWND owner) { CSkinChangeDlg dialog(*skin, "VoverezOdazor"); return dialog.DoModal(owner); };
+  auto rename = [&](HWND owner) {
+    CChangeGameNameDlg dialog(app.Store(), "帕拉玛", path);
+    return dialog.DoModal(owner);
+  };
+  auto notice = [](auto* type) {
+    return [](HWND owner) {
+      typename std::remove_pointer<decltype(type)>::type dialog;
+      return dialog.DoModal(owner);
+    };
+  };
+  const Case cases[] = {
+      {"about", about, VK_RETURN, false, IDCANCEL, CAboutDlg::kCloseId},
+      {"about", about, VK_ESCAPE, false, IDCANCEL, CAboutDlg::kCloseId},
+      {"chooser", chooser, VK_RETURN, false, IDCANCEL, CSkinChangeDlg::kCloseId},
+      {"chooser", chooser, VK_ESCAPE, false, IDCANCEL, CSkinChangeDlg::kCloseId},
+      {"delete", notice(static_cast<CDeleteGameNoticeDlg*>(nullptr)), VK_RETURN, false, 2, 1000},
+      {"delete", notice(static_cast<CDeleteGameNoticeDlg*>(nullptr)), VK_ESCAPE, false, 2, 1000},
+      {"no game", notice(static_cast<CNoGameNoticedlg*>(nullptr)), VK_RETURN, false, 2, 1029},
+      {"no game", notice(static_cast<CNoGameNoticedlg*>(nullptr)), VK_ESCAPE, false, 2, 1029},
+      {"same name", notice(static_cast<CSameNameNoticeDlg*>(nullptr)), VK_RETURN, false, 2, 1000},
+      {"same path", notice(static_cast<CSamePathNoticeDlg*>(nullptr)), VK_ESCAPE, false, 1, 1000},
+      {"path failed", notice(static_cast<CChangePathFailDlg*>(nullptr)), VK_RETURN, false, 1, 1000},
+      {"update failed", notice(static_cast<CUpdateFailDlg*>(nullptr)), VK_RETURN, false, 2, 1000},
+      {"update failed", notice(static_cast<CUpdateFailDlg*>(nullptr)), VK_ESCAPE, false, 2, 1000},
+      {"catalogue failed", notice(static_cast<CConfigDownloadFailNoticedlg*>(nullptr)), VK_RETURN, true, IDOK, 1000},
+      {"catalogue failed", notice(static_cast<CConfigDownloadFailNoticedlg*>(nullptr)), VK_ESCAPE, false, IDCANCEL, 1000},
+      {"rename", rename, VK_RETURN, true, 1, 1000},
+      {"rename", rename, VK_ESCAPE, true, 2, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.key == VK_RETURN ? " Enter" : " Esc"));
+    HWND dialog = nullptr;
+    bool stayed = false;  // still open a moment after the key
+    DWORD pressed = 0;
+    g_steps.push_back([&] {
+      dialog = OpenDialog(window->m_hWnd);
+      if (!dialog || !::GetDlgItem(dialog, c.closeId)) return false;
+      ::PostMessageA(dialog, WM_KEYDOWN, c.key, 0);
+      ::PostMessageA(dialog, WM_KEYUP, c.key, 0);
+      pressed = ::GetTickCount();
+      return true;
+    });
+    g_steps.push_back([&] {
+      if (::GetTickCount() - pressed < 200) return false;
+      stayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+      if (stayed) Click(::GetDlgItem(dialog, c.closeId));
+      return true;
+    });
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
+    const INT_PTR result = c.run(window->m_hWnd);
+    ::KillTimer(nullptr, timer);
+    EXPECT_NE(pressed, 0u) << "the dialog never showed";
+    g_steps.clear();  // a dialog that closed on the key leaves the second step unrun
+    EXPECT_EQ(stayed, !c.closes);
+    EXPECT_EQ(result, c.result);
+  }
 }
 
 TEST_F(LobbyActions, PicturesOfMenusNoticesAndChooserInBothSkins) {
