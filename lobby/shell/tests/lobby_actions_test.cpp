@@ -596,6 +596,67 @@ TEST_F(LobbyActions, EnterAndEscDoOnlyWhatEachDialogsButtonsSay) {
   }
 }
 
+// Closing the lobby (the taskbar's close, WM_CLOSE) while one of its dialogs is up closes that
+// dialog too and ends the lobby's loop: nothing is left on the screen, the process can end.
+TEST_F(LobbyActions, ClosingTheLobbyClosesTheDialogItShows) {
+  window->DestroyWindow();
+  window.reset();
+  MainWindowHooksForProcess().showCatalogueFailed = [](HWND owner) {
+    CConfigDownloadFailNoticedlg notice;
+    notice.DoModal(owner);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CVANTOLobbyShellDlg&)> open;  // posts what opens the dialog
+  } cases[] = {
+      {"catalogue notice",
+       [](CVANTOLobbyShellDlg& lobby) {
+         ::PostMessageA(lobby.m_hWnd, CVANTOLobbyShellDlg::kMsgCatalogueDownloadFailed, 0, 0);
+       }},
+      {"skin chooser",
+       [](CVANTOLobbyShellDlg& lobby) {
+         HWND button = lobby.TitleBar().Button(CTitleBarWnd::kSkinId).m_hWnd;
+         ::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+         ::PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVANTOLobbyShellDlg lobby(app);
+    HWND dialog = nullptr;
+    bool rescued = false;
+    DWORD closedAt = 0;
+    g_steps.push_back([&] {
+      if (!lobby.m_hWnd || !::IsWindowVisible(lobby.m_hWnd)) return false;
+      c.open(lobby);
+      return true;
+    });
+    g_steps.push_back([&] {
+      dialog = OpenDialog(lobby.m_hWnd);
+      if (!dialog) return false;
+      ::PostMessageA(lobby.m_hWnd, WM_CLOSE, 0, 0);
+      closedAt = ::GetTickCount();
+      return true;
+    });
+    // Only when the dialog outlives the lobby's close: end it, so that the test goes on.
+    g_steps.push_back([&] {
+      if (::GetTickCount() - closedAt < 3000) return false;
+      rescued = ::IsWindow(dialog) != FALSE;
+      if (rescued) ::EndDialog(dialog, IDCANCEL);
+      return true;
+    });
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
+    const INT_PTR result = lobby.DoModal(nullptr);
+    ::KillTimer(nullptr, timer);
+    g_steps.clear();
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_NE(closedAt, 0u) << "the dialog never showed";
+    EXPECT_FALSE(rescued) << "the dialog stayed after the lobby was closed";
+    EXPECT_FALSE(::IsWindow(dialog));
+    PumpMessages(20);
+  }
+}
+
 TEST_F(LobbyActions, PicturesOfMenusNoticesAndChooserInBothSkins) {
   for (const char* skinName : kSkins) {
     ASSERT_TRUE(window->ChangeSkin(skinName)) << skinName;
