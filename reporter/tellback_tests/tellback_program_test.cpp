@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/fixed_texts.h"
+#include "common/testing/modal_steps.h"
+
 namespace {
 
 std::string Folder() {
@@ -201,9 +204,31 @@ TEST_F(TellbackProgramTest, EnglishDialogForAnEnglishUser) {
   }
   EXPECT_STREQ(text, "OOPS!");
   EXPECT_EQ(::GetDlgItem(dialog, 1007), nullptr);
+  // Every text of the English dialog from the table of fixed texts.
+  int rows = 0;
+  for (const vanto::fixed_texts::FixedText& row : vanto::fixed_texts::kReporterTexts) {
+    if (std::string(row.window) != "report (English)") continue;
+    SCOPED_TRACE(row.text);
+    ++rows;
+    using vanto::fixed_texts::Shown;
+    if (row.shown == Shown::kWindowText) {
+      ::GetWindowTextA(dialog, text, sizeof(text));
+      EXPECT_STREQ(text, row.text);
+    } else if (row.shown == Shown::kControlText) {
+      ASSERT_NE(::GetDlgItem(dialog, row.id), nullptr);
+      ::GetDlgItemTextA(dialog, row.id, text, sizeof(text));
+      EXPECT_STREQ(text, row.text);
+    } else if (row.shown == Shown::kStaticText) {
+      EXPECT_NE(vanto::testing_support::StaticTexts(dialog).find(row.text), std::string::npos);
+    } else {
+      ADD_FAILURE() << "not a text this window shows";
+    }
+  }
+  EXPECT_GT(rows, 0);
   ::Sleep(300);
   EXPECT_TRUE(SaveWindowShot(dialog, Folder() + "\\tellback_en.bmp"));
-  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  // The cancel button is control 1 in every language.
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
   EXPECT_EQ(WaitForExit(15000), 0u);
 }
 

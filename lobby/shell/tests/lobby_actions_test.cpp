@@ -21,6 +21,7 @@
 #include "common/gbk_text.h"
 #include "lobby/gamelist/game_list_actions.h"
 #include "lobby/launch/launch_token.h"
+#include "common/testing/modal_steps.h"
 #include "common/testing/win_test_support.h"
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
@@ -40,28 +41,10 @@ using vanto::test_files::WriteAll;
 using testing_support::PumpMessages;
 using testing_support::WindowsFolderFromEnv;
 
-// Steps run one after another from a timer while a menu or a modal dialog has the thread; a
-// step that returns false is tried again on the next tick.
-std::deque<std::function<bool()>> g_steps;
-void CALLBACK RunSteps(HWND, UINT, UINT_PTR, DWORD) {
-  static bool running = false;
-  if (running || g_steps.empty()) return;
-  running = true;
-  std::function<bool()> step = g_steps.front();
-  if (step()) g_steps.pop_front();
-  running = false;
-}
-
-// Pumps until every step has run (or `ms` have passed); true when all ran.
-bool RunAll(DWORD ms) {
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
-  const DWORD end = ::GetTickCount() + ms;
-  while (!g_steps.empty() && static_cast<LONG>(end - ::GetTickCount()) > 0) PumpMessages(20);
-  ::KillTimer(nullptr, timer);
-  const bool all = g_steps.empty();
-  g_steps.clear();
-  return all;
-}
+// Steps run from a timer while a menu or a modal dialog has the thread.
+std::deque<std::function<bool()>>& g_steps = testing_support::ModalSteps();
+const auto RunSteps = testing_support::RunModalSteps;
+const auto RunAll = testing_support::RunModalStepsFor;
 
 struct FindPopup {
   HWND except;
