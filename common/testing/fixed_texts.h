@@ -37,6 +37,7 @@ struct FixedText {
   int weight;
   COLORREF color;
   UINT format;
+  bool underline;  // a link
 };
 
 constexpr UINT kTopLeft = DT_LEFT | DT_TOP | DT_NOPREFIX;
@@ -48,11 +49,11 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 #define VG "VantoGame"
 #define TB "Tellback"
-#define TEXT_ROW(window, shown, id, text) {program, window, Shown::shown, id, text, {}, nullptr, 0, 0, 0}
+#define TEXT_ROW(window, shown, id, text) {program, window, Shown::shown, id, text, {}, nullptr, 0, 0, 0, false}
 #define DRAWN_AT(window, text, rect, weight) \
-  {program, window, Shown::kDrawn, 0, text, rect, nullptr, weight, kBlack, kTopLeft}
+  {program, window, Shown::kDrawn, 0, text, rect, nullptr, weight, kBlack, kTopLeft, false}
 #define DRAWN_IN(window, text, place, weight) \
-  {program, window, Shown::kDrawn, 0, text, {}, place, weight, kBlack, kTopLeft}
+  {program, window, Shown::kDrawn, 0, text, {}, place, weight, kBlack, kTopLeft, false}
 
 inline constexpr const char* program = VG;
 
@@ -76,16 +77,16 @@ inline const FixedText kLobbyTexts[] = {
     TEXT_ROW("tree host", kControlText, 200, "LIMIT"),
     TEXT_ROW("tree host", kControl, 100, nullptr),
     TEXT_ROW("tree host", kControl, 101, nullptr),
-    TEXT_ROW("game list (loading)", kTreeRow, 0, "正在下载游戏列表,请稍候..."),
-    TEXT_ROW("game list", kTreeRow, 0, "网络游戏"),
-    TEXT_ROW("game list", kTreeRow, 0, "网页游戏"),
-    TEXT_ROW("game list", kTreeRow, 0, "运营中的游戏"),
-    TEXT_ROW("game list", kTreeRow, 0, "测试中的游戏"),
+    TEXT_ROW("game tree (loading)", kTreeRow, 0, "正在下载游戏列表,请稍候..."),
+    TEXT_ROW("game tree", kTreeRow, 0, "网络游戏"),
+    TEXT_ROW("game tree", kTreeRow, 0, "网页游戏"),
+    TEXT_ROW("game tree", kTreeRow, 0, "运营中的游戏"),
+    TEXT_ROW("game tree", kTreeRow, 0, "测试中的游戏"),
     // The browser pane, and what it says without an HTML engine.
     TEXT_ROW("pane", kControl, 1033, nullptr),
     TEXT_ROW("pane", kControl, 1034, nullptr),
-    {program, "pane", Shown::kDrawn, 0, "无法显示网页", {}, "message line 0", FW_BOLD, kBlack, kCentredLine},
-    {program, "pane", Shown::kDrawn, 0, "在浏览器中打开", {}, "message line 2", FW_NORMAL, RGB(0, 0, 255), kCentredLine},
+    {program, "pane", Shown::kDrawn, 0, "无法显示网页", {}, "message line 0", FW_BOLD, kBlack, kCentredLine, false},
+    {program, "pane", Shown::kDrawn, 0, "在浏览器中打开", {}, "message line 2", FW_NORMAL, RGB(0, 0, 255), kCentredLine, true},
     // The context menus and the skin menu.
     TEXT_ROW("menu installed", kMenuItem, 300, "重新命名"),
     TEXT_ROW("menu installed", kMenuItem, 301, "导入游戏"),
@@ -157,8 +158,8 @@ inline const FixedText kLobbyTexts[] = {
     TEXT_ROW("skin chooser", kControl, 1028, nullptr),
     TEXT_ROW("skin chooser", kControl, 1040, nullptr),
     TEXT_ROW("about", kWindowText, 0, "关于 Halvex游戏大厅"),
-    {program, "about", Shown::kDrawn, 0, "提示", {10, 8, 200, 26}, nullptr, FW_BOLD, kBlack, kOneLine},
-    {program, "about", Shown::kDrawn, 0, "Halvex游戏大厅 1.0.4.8", {57, 53, 300, 69}, nullptr, FW_NORMAL, kBlack, kOneLine},
+    {program, "about", Shown::kDrawn, 0, "提示", {10, 8, 200, 26}, nullptr, FW_BOLD, kBlack, kOneLine, false},
+    {program, "about", Shown::kDrawn, 0, "Halvex游戏大厅 1.0.4.8", {57, 53, 300, 69}, nullptr, FW_NORMAL, kBlack, kOneLine, false},
     TEXT_ROW("about", kTooltip, 1001, "确定"),
     TEXT_ROW("about", kTooltip, 1002, "关闭"),
     // A lobby that finds no usable skin says so and ends.
@@ -167,7 +168,7 @@ inline const FixedText kLobbyTexts[] = {
 
 inline constexpr const char* reporter = TB;
 #undef TEXT_ROW
-#define TEXT_ROW(window, shown, id, text) {reporter, window, Shown::shown, id, text, {}, nullptr, 0, 0, 0}
+#define TEXT_ROW(window, shown, id, text) {reporter, window, Shown::shown, id, text, {}, nullptr, 0, 0, 0, false}
 
 inline const FixedText kReporterTexts[] = {
     // The report dialog (Chinese), its controls by their fixed ids.
@@ -185,7 +186,7 @@ inline const FixedText kReporterTexts[] = {
     TEXT_ROW("report", kControlText, 1, "取消(&C)"),
     TEXT_ROW("report", kTooltip, 1010, "我们建议您在下一次启动游戏时使用\"修复\"功能修复可能被损坏的资源文件"),
     {reporter, "placeholder", Shown::kDrawn, 0, "为了更快的解决您的问题，请留下您的E-Mail或者其他联系方式", {}, "client",
-     FW_NORMAL, kGrayText, kCentred},
+     FW_NORMAL, kGrayText, kCentred, false},
     // What the report dialog tells afterwards.
     TEXT_ROW("upload failed box", kWindowText, 0, "Tellback"),
     TEXT_ROW("upload failed box", kStaticText, 0, "未能成功提交, 请联系我们并将下面的文件提交, 感谢您的参与!"),

@@ -16,10 +16,12 @@ class CAboutDlg : public ui::CDialogImpl<CAboutDlg> {
   enum : UINT { kOkId = 1001, kCloseId = 1002 };
 
   explicit CAboutDlg(CClientSkin& skin) : m_skin(skin) {}
+  // The whole client area as painted (for WM_PAINT and WM_PRINTCLIENT).
+  void Paint(HDC dc);
 
   BEGIN_MSG_MAP(CAboutDlg)
     MSG_WM_INITDIALOG(OnInitDialog)
-    MSG_WM_PAINT(OnPaint)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_NCHITTEST(OnNcHitTest)
     MSG_WM_COMMAND(OnCommand)
@@ -28,7 +30,6 @@ class CAboutDlg : public ui::CDialogImpl<CAboutDlg> {
 
  private:
   BOOL OnInitDialog(HWND, LPARAM);
-  void OnPaint(HDC dc);
   BOOL OnEraseBackground(HDC) { return TRUE; }
   UINT OnNcHitTest(POINT) { return HTCAPTION; }
   void OnCommand(UINT, int id, HWND control);

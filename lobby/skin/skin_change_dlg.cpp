@@ -97,7 +97,7 @@ void CSkinChangeDlg::Paint(HDC dc) {
   CMemDC memory(dc, client);
   ::FillRect(memory, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
   DrawSkinPieces(memory, m_skin.FindPicture("DlgBkgUI"), m_frame);
-  HFONT bold = CreateSkinFont(FW_BOLD);
+  HFONT bold = CreateWindowFont(m_hWnd, FW_BOLD);
   ::SetBkMode(memory, TRANSPARENT);
   ::SetTextColor(memory, RGB(0, 0, 0));
   HGDIOBJ previous = ::SelectObject(memory, bold);

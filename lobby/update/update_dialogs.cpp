@@ -109,16 +109,7 @@ BOOL CUpdateDlg::OnInitDialog(HWND, LPARAM) {
     ::ShowWindow(label, SW_HIDE);
   }
 
-  LOGFONTA font{};
-  HFONT own = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-  if (!own || !::GetObjectA(own, sizeof(font), &font)) {
-    font = LOGFONTA{};
-    font.lfHeight = 12;
-    font.lfCharSet = GB2312_CHARSET;
-    lstrcpynA(font.lfFaceName, "宋体", LF_FACESIZE);
-  }
-  font.lfWeight = FW_BOLD;
-  m_titleFont = ::CreateFontIndirectA(&font);
+  m_titleFont = CreateWindowFont(m_hWnd, FW_BOLD);
 
   m_frame = NinePieceFrame(*m_skin, "MsgBox", "BkgInWnd");
   if (HBITMAP frame = m_skin->FindPicture("DlgBkgUI"))
