@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 
 #include "common/testing/win_test_support.h"
 
@@ -48,6 +49,52 @@ inline bool RunModalStepsFor(DWORD ms) {
   const bool all = ModalSteps().empty();
   ModalSteps().clear();
   return all;
+}
+
+namespace detail {
+struct DialogSearch {
+  DWORD process;  // 0: any
+  HWND except;
+  HWND found;
+};
+inline BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<DialogSearch*>(data);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  char name[16] = "";
+  ::GetClassNameA(window, name, sizeof(name));
+  if ((search->process && owner != search->process) || window == search->except ||
+      !::IsWindowVisible(window) || lstrcmpA(name, "#32770") != 0)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+}  // namespace detail
+
+// A visible dialog ("#32770") of this thread other than `except`, the topmost first.
+inline HWND VisibleThreadDialog(HWND except) {
+  detail::DialogSearch search{0, except, nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), detail::FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A visible top-level dialog of process `process` other than `except`.
+inline HWND VisibleProcessDialog(DWORD process, HWND except = nullptr) {
+  detail::DialogSearch search{process, except, nullptr};
+  ::EnumWindows(detail::FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The pop-up menu being shown, or null.
+inline HWND VisibleMenu() {
+  HWND menu = ::FindWindowA("#32768", nullptr);
+  return menu && ::IsWindowVisible(menu) ? menu : nullptr;
+}
+
+// A left click on a button, as the mouse gives it.
+inline void ClickButton(HWND button) {
+  ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  ::SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
 }
 
 // The texts of a window's static children, joined by newlines.

@@ -57,30 +57,8 @@ class CRealBoxesTellbackDlg : public CTellbackDlg {
   void EndReporter(INT_PTR) override {}
 };
 
-// A visible top-level dialog of this process other than `except` whose static texts hold
-// `text` (any when empty).
-struct BoxSearch {
-  HWND except;
-  HWND found;
-};
-BOOL CALLBACK FindBox(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<BoxSearch*>(data);
-  DWORD process = 0;
-  ::GetWindowThreadProcessId(window, &process);
-  char name[16] = "";
-  ::GetClassNameA(window, name, sizeof(name));
-  if (process == ::GetCurrentProcessId() && window != search->except && ::IsWindowVisible(window) &&
-      std::string(name) == "#32770") {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND OpenBox(HWND except) {
-  BoxSearch search{except, nullptr};
-  ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+// A visible dialog of this process other than the report.
+HWND OpenBox(HWND except) { return testing_support::VisibleProcessDialog(::GetCurrentProcessId(), except); }
 
 class TellbackFixedTexts : public ::testing::Test {
  protected:

@@ -63,24 +63,6 @@ bool SaveWindowShot(HWND window, const std::string& path) {
   return std::fclose(file) == 0;
 }
 
-struct Search {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindProcessDialog(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<Search*>(parameter);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  char className[16] = {};
-  ::GetClassNameA(window, className, sizeof(className));
-  if (owner == search->processId && std::string(className) == "#32770" &&
-      ::IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 class TellbackProgramTest : public ::testing::Test {
  protected:
@@ -125,9 +107,7 @@ class TellbackProgramTest : public ::testing::Test {
   // The program's top-level dialog, waiting up to `ms`.
   HWND FindDialog(DWORD ms) {
     for (DWORD waited = 0; waited < ms; waited += 50) {
-      Search search{m_processId, nullptr};
-      ::EnumWindows(FindProcessDialog, reinterpret_cast<LPARAM>(&search));
-      HWND found = search.found;
+      HWND found = vanto::testing_support::VisibleProcessDialog(m_processId);
       if (found) return found;
       if (::WaitForSingleObject(m_process, 50) == WAIT_OBJECT_0) return nullptr;
     }

@@ -47,53 +47,9 @@ std::string TextOf(HWND window) {
   return text;
 }
 
-struct PopupSearch {
-  HWND except;
-  const char* className;
-  HWND found;
-};
-BOOL CALLBACK FindPopup(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<PopupSearch*>(data);
-  char name[64] = "";
-  ::GetClassNameA(window, name, sizeof(name));
-  if (window != search->except && ::IsWindowVisible(window) && std::string(name) == search->className) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-// The visible dialog of this thread other than `except` (the topmost first).
-HWND OpenDialog(HWND except) {
-  PopupSearch search{except, "#32770", nullptr};
-  ::EnumThreadWindows(::GetCurrentThreadId(), FindPopup, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-HWND OpenMenu() {
-  HWND menu = ::FindWindowA("#32768", nullptr);
-  return menu && ::IsWindowVisible(menu) ? menu : nullptr;
-}
-void Click(HWND button) {
-  ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-  ::SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-}
-
-// A visible dialog of another process.
-struct ProcessBox {
-  DWORD process;
-  HWND found;
-};
-BOOL CALLBACK FindProcessBox(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ProcessBox*>(data);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  char name[16] = "";
-  ::GetClassNameA(window, name, sizeof(name));
-  if (owner == search->process && ::IsWindowVisible(window) && std::string(name) == "#32770") {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
+const auto OpenDialog = testing_support::VisibleThreadDialog;
+const auto OpenMenu = testing_support::VisibleMenu;
+const auto Click = testing_support::ClickButton;
 
 class LobbyFixedTexts : public ::testing::Test {
  protected:
@@ -483,14 +439,14 @@ TEST_F(LobbyFixedTexts, StartUpWithoutSkins) {
   std::string command = "\"" + lobbyFolder + "VantoGame.exe\" -direct";
   ASSERT_TRUE(::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, lobbyFolder.c_str(),
                                &startup, &process));
-  ProcessBox search{process.dwProcessId, nullptr};
-  for (int i = 0; i < 400 && !search.found; ++i) {
+  HWND box = nullptr;
+  for (int i = 0; i < 400 && !box; ++i) {
     ::Sleep(50);
-    ::EnumWindows(FindProcessBox, reinterpret_cast<LPARAM>(&search));
+    box = testing_support::VisibleProcessDialog(process.dwProcessId);
   }
-  ASSERT_NE(search.found, nullptr) << "no box";
-  CheckWindow("start-up without skins", search.found);
-  ::PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+  ASSERT_NE(box, nullptr) << "no box";
+  CheckWindow("start-up without skins", box);
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(::WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);

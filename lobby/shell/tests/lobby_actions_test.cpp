@@ -46,36 +46,10 @@ std::deque<std::function<bool()>>& g_steps = testing_support::ModalSteps();
 const auto RunSteps = testing_support::RunModalSteps;
 const auto RunAll = testing_support::RunModalStepsFor;
 
-struct FindPopup {
-  HWND except;
-  const char* className;
-  HWND found = nullptr;
-};
-BOOL CALLBACK FindPopupProc(HWND hwnd, LPARAM data) {
-  auto* find = reinterpret_cast<FindPopup*>(data);
-  char name[64] = "";
-  ::GetClassNameA(hwnd, name, sizeof(name));
-  if (hwnd != find->except && ::IsWindowVisible(hwnd) && std::string(name) == find->className) {
-    find->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
 // A visible dialog of this thread other than the lobby (a notice or the chooser).
-HWND OpenDialog(HWND lobby) {
-  FindPopup find{lobby, "#32770"};
-  ::EnumThreadWindows(::GetCurrentThreadId(), FindPopupProc, reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-HWND OpenMenu() {
-  HWND menu = ::FindWindowA("#32768", nullptr);
-  return menu && ::IsWindowVisible(menu) ? menu : nullptr;
-}
-
-void Click(HWND button) {
-  ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-  ::SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-}
+HWND OpenDialog(HWND lobby) { return testing_support::VisibleThreadDialog(lobby); }
+const auto OpenMenu = testing_support::VisibleMenu;
+const auto Click = testing_support::ClickButton;
 
 constexpr const char* kSkins[] = {"VoverezOdazor", "JadeGlow"};
 
