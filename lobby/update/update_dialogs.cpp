@@ -98,7 +98,7 @@ BOOL CUpdateDlg::OnInitDialog(HWND, LPARAM) {
   m_skin->FindRect("MsgCancelBtnInWnd", place);
   m_skin->FindRect("MsgBoxCancelInPic", strip);
   m_cancelButton.Create(m_hWnd, place, kCancelId);
-  m_cancelButton.SetUp(buttons, strip);
+  m_cancelButton.SetUp(buttons, strip, "取消更新");
   m_cancelButton.MoveTo(place.left, place.top);
   m_cancelButton.SetWindowText("取消更新");
 
@@ -117,16 +117,7 @@ BOOL CUpdateDlg::OnInitDialog(HWND, LPARAM) {
     ::ShowWindow(label, SW_HIDE);
   }
 
-  LOGFONTA font{};
-  HFONT own = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-  if (!own || !::GetObjectA(own, sizeof(font), &font)) {
-    font = LOGFONTA{};
-    font.lfHeight = 12;
-    font.lfCharSet = GB2312_CHARSET;
-    lstrcpynA(font.lfFaceName, "宋体", LF_FACESIZE);
-  }
-  font.lfWeight = FW_BOLD;
-  m_titleFont = ::CreateFontIndirectA(&font);
+  m_titleFont = CreateWindowFont(m_hWnd, FW_BOLD);
 
   m_frame = NinePieceFrame(*m_skin, "MsgBox", "BkgInWnd");
   if (HBITMAP frame = m_skin->FindPicture("DlgBkgUI"))

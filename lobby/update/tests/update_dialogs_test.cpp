@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/testing/test_files.h"
+#include "common/testing/win_test_support.h"
 #include "common/win_handles.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/update/sha256.h"
@@ -220,6 +221,25 @@ TEST_F(UpdateDialogTest, CancelDuringTheDownload) {
   EXPECT_LT(::GetTickCount() - start, 5000u);
   EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "old lobby");
   EXPECT_FALSE(FileExists(m_paths.BackupFolder()));
+}
+
+// Both picture buttons say what they do when the mouse rests on them.
+TEST_F(UpdateDialogTest, CloseAndCancelButtonsHaveTheirTooltips) {
+  WriteCatalogue(Publisher::Get().Url("/dlg/missing.zip"));
+  Publisher::Get().SetFaults("/dlg/missing.zip=slow:800\n");
+  CUpdateDlg dialog(m_paths);
+  ASSERT_TRUE(dialog.Create(nullptr));
+  const struct {
+    int id;
+    const char* tip;
+  } buttons[] = {{CUpdateDlg::kCloseId, "关闭"}, {CUpdateDlg::kCancelId, "取消更新"}};
+  for (const auto& button : buttons) {
+    auto* control = dynamic_cast<CButtonEx*>(ui::CWindowImplRoot::FromHandle(dialog.GetDlgItem(button.id)));
+    ASSERT_NE(control, nullptr) << button.id;
+    EXPECT_EQ(testing_support::ToolTipText(control->Tooltip(), control->m_hWnd), button.tip) << button.id;
+  }
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CUpdateDlg::kCancelId, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(dialog.GetDlgItem(CUpdateDlg::kCancelId)));
 }
 
 TEST_F(UpdateDialogTest, UpdateDialogDrawsItsFrameTitleAndBar) {
