@@ -67,7 +67,7 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const std::string& target) 
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
-      !(stat.valid & ZIP_STAT_SIZE))
+      !(stat.valid & ZIP_STAT_SIZE) || stat.size > PackageLimits().maxEntryBytes)
     return false;
   std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive, index, 0));
   if (!entry) return false;
@@ -116,6 +116,15 @@ bool UnpackPackage(const std::string& package, const std::string& folder) {
     }
   }
   return true;
+}
+
+bool ExtractPackageEntry(const std::string& package, const std::string& name,
+                         const std::string& target) {
+  int error = 0;
+  std::unique_ptr<zip_t, ZipArchiveCloser> archive(zip_open(package.c_str(), ZIP_RDONLY, &error));
+  if (!archive) return false;
+  zip_int64_t index = zip_name_locate(archive.get(), name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+  return index >= 0 && ExtractFile(archive.get(), static_cast<zip_uint64_t>(index), target);
 }
 
 }  // namespace vanto

@@ -13,4 +13,9 @@ namespace vanto {
 // larger unpacked than the free space where it goes, fails before anything is written.
 bool UnpackPackage(const std::string& package, const std::string& folder);
 
+// Writes the entry `name` of the archive (matched ignoring case) to the file `target`, checked
+// as UnpackPackage checks it. False when there is no such entry or it cannot be written whole.
+bool ExtractPackageEntry(const std::string& package, const std::string& name,
+                         const std::string& target);
+
 }  // namespace vanto

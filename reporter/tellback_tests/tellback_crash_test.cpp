@@ -17,6 +17,7 @@
 #include "common/testing/shell_files.h"
 #include "common/testing/test_files.h"
 #include "common/version.h"
+#include "publisher/testing/demo_publisher.h"
 #include "reporter/kept_reports.h"
 
 namespace {
@@ -272,8 +273,11 @@ class TellbackCrashTest : public ::testing::Test {
     std::string folder = m_publisher + "mirror1";
     for (const char* part : {"", "\\plmtest", "\\plmtest\\VantoGame"})
       ::CreateDirectoryA((folder + part).c_str(), nullptr);
-    WriteAll(folder + "\\plmtest\\VantoGame\\VTConfig.ini",
-             "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=" VANTO_VERSION_TEXT "\r\n");
+    const std::string catalogue =
+        "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=" VANTO_VERSION_TEXT "\r\nCatalogueSerial=1\r\n";
+    WriteAll(folder + "\\plmtest\\VantoGame\\VTConfig.ini", catalogue);
+    WriteAll(folder + "\\plmtest\\VantoGame\\VTConfig.ini.sig", vanto::test::DemoSignature(catalogue));
+    vanto::test::ForgetAcceptedSerial();
   }
 
   // Starts the lobby in place; returns its process once its window is there.
@@ -480,8 +484,8 @@ TEST_F(TellbackCrashTest, CancelSendsTheReportSilently) {
   EXPECT_EQ(std::string(text), ReadAll(m_temp + "sml104.tmp").substr(0, 1023));
   EXPECT_NE(std::string(text).find("Access violation"), std::string::npos) << text;
 
-  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 1)));  // "取消(&C)"
   EXPECT_EQ(ExitCodeAfter(m_reporter, 20000), 0u);
   EXPECT_EQ(WaitForMessageBox(0), nullptr);
   int bug = WaitForUpload(5000);
@@ -622,8 +626,8 @@ TEST_F(TellbackCrashTest, BrokenHandOffFilesStillSendWhatExists) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(::SendMessageA(::GetDlgItem(dialog, 1002), WM_GETTEXTLENGTH, 0, 0),
               c.smallExists ? 1023 : 0);
-    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 1)));  // "取消(&C)"
     EXPECT_EQ(ExitCodeAfter(m_reporter, 20000), 0u);
     ::CloseHandle(m_reporter);
     m_reporter = nullptr;

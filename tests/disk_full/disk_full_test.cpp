@@ -171,20 +171,20 @@ TEST_F(DiskFull, CatalogueInstall) {
     SCOPED_TRACE(leave);
     Fill(leave);
     CAutoDownload download;
-    EXPECT_EQ(RunCatalogueDownload(m_folder, mirrors, "1.0.4.8", download, nullptr), kMsgCatalogueDownloadFailed);
+    EXPECT_EQ(RunCatalogueDownload(m_folder, mirrors, "1.0.4.8", CatalogueTrustSettings(), download, nullptr), kMsgCatalogueDownloadFailed);
     EXPECT_TRUE(ReadWholeFile(catalogue) == old) << "the catalogue changed";
     EXPECT_FALSE(FileExists(catalogue + ".vt"));
   }
   Unfill();
   Fill(1024 * 1024);
   CAutoDownload download;
-  EXPECT_EQ(RunCatalogueDownload(m_folder, mirrors, "1.0.4.8", download, nullptr), kMsgCatalogueCurrent);
+  EXPECT_EQ(RunCatalogueDownload(m_folder, mirrors, "1.0.4.8", CatalogueTrustSettings(), download, nullptr), kMsgCatalogueCurrent);
   EXPECT_TRUE(ReadWholeFile(catalogue) == fresh) << "the new catalogue is not in place";
 
   // A catalogue the player made read-only is not replaced.
   WriteWholeFile(catalogue, old);
   ASSERT_TRUE(::SetFileAttributesA(catalogue.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(RunCatalogueDownload(m_folder, mirrors, "1.0.4.8", download, nullptr), kMsgCatalogueDownloadFailed);
+  EXPECT_EQ(RunCatalogueDownload(m_folder, mirrors, "1.0.4.8", CatalogueTrustSettings(), download, nullptr), kMsgCatalogueDownloadFailed);
   ::SetFileAttributesA(catalogue.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_TRUE(ReadWholeFile(catalogue) == old) << "the read-only catalogue was replaced";
   EXPECT_FALSE(FileExists(catalogue + ".vt"));

@@ -19,6 +19,7 @@
 #include "common/testing/test_files.h"
 #include "common/version.h"
 #include "lobby/store/local_list_text.h"
+#include "publisher/testing/demo_publisher.h"
 
 namespace {
 
@@ -132,8 +133,10 @@ class ListSurvival : public ::testing::Test {
     const std::string port = std::string(mirrors).substr(0, std::string(mirrors).find(','));
     const std::string dir = std::string(root) + "\\mirror1";
     for (const char* part : {"", "\\plmtest", "\\plmtest\\VantoGame"}) ::CreateDirectoryA((dir + part).c_str(), nullptr);
-    WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini",
-             games + "[Version]\r\nNewVTZoru=" VANTO_VERSION_TEXT "\r\n");
+    // Signed by the demo publisher, whose key the lobby trusts.
+    const std::string catalogue = games + "[Version]\r\nNewVTZoru=" VANTO_VERSION_TEXT "\r\nCatalogueSerial=1\r\n";
+    WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini", catalogue);
+    WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini.sig", vanto::test::DemoSignature(catalogue));
     WriteAll(m_folder + "Servers.ini", "[Servers]\r\nCatalogueMirror1=http://127.0.0.1:" + port + "\r\n");
   }
 
