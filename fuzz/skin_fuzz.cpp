@@ -41,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vanto::IsPlainSkinFolderName(key);
   }
   layout.SetCalculateEntries(Section(ini, "Calculate", text.size()));
-  for (int pass = 0; pass < 3; ++pass) {
-    layout.SetClientSize(width + pass, height - pass);
+  for (std::int64_t pass = 0; pass < 3; ++pass) {
+    // Client sizes as the window reports them: any 32-bit values, wrapped.
+    layout.SetClientSize(vanto::SkinRect::Wrap(static_cast<std::uint32_t>(width + pass)),
+                         vanto::SkinRect::Wrap(static_cast<std::uint32_t>(height - pass)));
     layout.Recalculate();
   }
   vanto::SkinRect out;

@@ -10,9 +10,24 @@
 #include "lobby/store/local_list_text.h"
 #include "lobby/store/store_readers.h"
 
+namespace {
+// Texts the platform hands the reader unchanged: every lead byte with a byte that can end a
+// character. (A lone lead byte reaches the reader only as the platform's conversion made it.)
+bool IsWholeGbk(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!vanto::IsGbkLeadByte(c)) continue;
+    if (i + 1 >= text.size() || !vanto::IsGbkTrailByte(static_cast<unsigned char>(text[i + 1]))) return false;
+    ++i;
+  }
+  return true;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const vanto::CProfileFile file(text);
+  const bool whole = IsWholeGbk(text);
   std::vector<vanto::LocalGame> games = vanto::ReadLocalGameSections(file, size);
   vanto::ReadCatalogueSections(file, size);
   std::map<int, std::string> urls;
@@ -21,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The games read, written as the lobby writes them and read again: the same games. Values
   // keep at most 259 bytes and lose their outer blanks and quotes on reading, so only the
   // games that went through a read already round-trip exactly.
+  if (!whole) return 0;
   const std::string written = vanto::FormatLocalGameList("Skin", "", games);
   const std::vector<vanto::LocalGame> again = vanto::ReadLocalGameSections(vanto::CProfileFile(written), written.size());
   if (again.size() != games.size()) std::abort();
