@@ -240,7 +240,7 @@ class TellbackCrashTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (HANDLE* process : {&m_lobby, &m_reporter}) {
+    for (HANDLE* process : {&m_lobby, &m_reporter, &m_laterLobby}) {
       if (!*process) continue;
       if (::WaitForSingleObject(*process, 0) == WAIT_TIMEOUT) ::TerminateProcess(*process, 1);
       ::WaitForSingleObject(*process, 5000);
@@ -290,6 +290,7 @@ class TellbackCrashTest : public ::testing::Test {
                           m_folder.c_str(), &startup, &info))
       return nullptr;
     ::CloseHandle(info.hThread);
+    m_laterLobby = info.hProcess;  // ended at the latest by TearDown
     for (DWORD waited = 0; waited < 20000; waited += 50) {
       HWND window = ::FindWindowA(nullptr, kLobbyTitle);
       DWORD owner = 0;
@@ -305,6 +306,7 @@ class TellbackCrashTest : public ::testing::Test {
     if (window) ::PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(::WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
     ::CloseHandle(process);
+    if (process == m_laterLobby) m_laterLobby = nullptr;
   }
 
   static void Set(const char* name, const std::string& value) {
@@ -472,7 +474,7 @@ class TellbackCrashTest : public ::testing::Test {
   std::string m_publisher, m_base, m_folder, m_temp, m_kept;
   std::string m_savedTemp = std::getenv("TMP") ? std::getenv("TMP") : "";
   int m_lastBug = 0;
-  HANDLE m_lobby = nullptr, m_reporter = nullptr;
+  HANDLE m_lobby = nullptr, m_reporter = nullptr, m_laterLobby = nullptr;
   DWORD m_reporterId = 0;
 };
 
@@ -559,8 +561,8 @@ TEST_F(TellbackCrashTest, RefusedReportIsDeliveredOnceByTheNextStart) {
   Fault("main:/crash/crash_upload.asp=500");
   HWND dialog = CrashLobbyAndOpenReporter();
   ASSERT_NE(dialog, nullptr);
-  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 1)));  // "取消(&C)"
   EXPECT_EQ(ExitCodeAfter(m_reporter, 20000), 0u);
   EXPECT_EQ(HighestBug(), m_lastBug);  // refused: nothing stored
   EXPECT_EQ(KeptFiles("*.report"), 1);
