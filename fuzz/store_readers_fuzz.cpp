@@ -22,6 +22,12 @@ bool IsWholeGbk(const std::string& text) {
   }
   return true;
 }
+std::string Trimmed(const std::string& text) {
+  const char* blanks = " \t\n\v\f\r\x1a";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,10 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again.size() != games.size()) std::abort();
   for (std::size_t i = 0; i < games.size(); ++i) {
     if (again[i].Group != games[i].Group) std::abort();
-    if (again[i].Name != games[i].Name && games[i].Name.find_first_of("\r\n") == std::string::npos) {
-      // A name read back may only differ where a two-byte character was cut at 20 bytes.
-      if (vanto::GbkCut(games[i].Name, vanto::kMaxLocalNameBytes) != again[i].Name) std::abort();
-    }
+    // A name read back may only differ by the blanks around it (a name cut at 20 bytes may end
+    // in blanks, which the profile format drops) and by a two-byte character cut at 20 bytes.
+    if (Trimmed(again[i].Name) != Trimmed(games[i].Name) &&
+        Trimmed(again[i].Name) != Trimmed(vanto::GbkCut(games[i].Name, vanto::kMaxLocalNameBytes)))
+      std::abort();
   }
   return 0;
 }
