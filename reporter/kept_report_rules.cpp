@@ -7,6 +7,7 @@
 
 #include "common/gbk_text.h"
 #include "reporter/tellback_rules.h"
+#include "reporter/upload_rules.h"
 
 namespace vanto {
 
@@ -16,22 +17,6 @@ const char kRecordHeader[] = "[KeptReport]";
 const int kRecordFormat = 1;
 // Hours a report waits after its n-th attempt before the next one.
 const std::uint64_t kRetryWaitHours[] = {0, 0, 1, 24, 72};
-
-std::string Encode(const std::string& value) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(value.size());
-  for (unsigned char c : value) {
-    if (c > 0x20 && c < 0x7F && c != '%' && c != '=') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -89,9 +74,9 @@ std::string FormatKeptReport(const KeptReport& report) {
   text += "LastAttempt=" + std::to_string(report.lastAttempt) + "\r\n";
   text += "CodePage=" + std::to_string(report.codePage) + "\r\n";
   text += "BugNumber=" + (report.bugNumber < 0 ? std::string() : std::to_string(report.bugNumber)) + "\r\n";
-  text += "Version=" + Encode(report.version) + "\r\n";
-  text += "SmallInfo=" + Encode(report.smallInfo) + "\r\n";
-  text += "AttachText=" + Encode(report.attachText) + "\r\n";
+  text += "Version=" + PercentEncode(report.version) + "\r\n";
+  text += "SmallInfo=" + PercentEncode(report.smallInfo) + "\r\n";
+  text += "AttachText=" + PercentEncode(report.attachText) + "\r\n";
   return text;
 }
 

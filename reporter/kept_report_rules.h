@@ -33,8 +33,9 @@ struct KeepLimits {
   std::uint64_t maxAgeSeconds = 30u * 24 * 3600;
 };
 
-// The record file: "key=value" lines, texts percent-encoded so that any byte (line breaks of
-// the crash description too) survives.
+// The record file: "key=value" lines, texts percent-encoded as in the upload's query (every
+// byte but letters and digits as %XX), so that any byte (line breaks of the crash description
+// too) survives.
 std::string FormatKeptReport(const KeptReport& report);
 // False for a record that is not one (unknown format, missing or out-of-range fields, texts
 // longer than their limits).

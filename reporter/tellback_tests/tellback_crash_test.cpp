@@ -255,17 +255,7 @@ class TellbackCrashTest : public ::testing::Test {
   }
 
   // Files of the kept-report folder matching `pattern`.
-  int KeptFiles(const char* pattern) {
-    int count = 0;
-    WIN32_FIND_DATAA data;
-    HANDLE find = ::FindFirstFileA((m_kept + pattern).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    do {
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
-    } while (::FindNextFileA(find, &data));
-    ::FindClose(find);
-    return count;
-  }
+  int KeptFiles(const char* pattern) { return static_cast<int>(vanto::test_files::FileNamesIn(m_kept, pattern).size()); }
 
   // The first mirror serves a catalogue of the lobby's own version: the start goes through
   // the catalogue step without an update or a notice.
@@ -280,25 +270,12 @@ class TellbackCrashTest : public ::testing::Test {
     vanto::test::ForgetAcceptedSerial();
   }
 
-  // Starts the lobby in place; returns its process once its window is there.
+  // Starts the lobby in place (a later start of the test's); returns its process once its
+  // window is there.
   HANDLE StartLobby() {
-    std::string commandLine = "\"" + m_folder + "VantoGame.exe\" -direct";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (!::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          m_folder.c_str(), &startup, &info))
-      return nullptr;
-    ::CloseHandle(info.hThread);
-    m_laterLobby = info.hProcess;  // ended at the latest by TearDown
-    for (DWORD waited = 0; waited < 20000; waited += 50) {
-      HWND window = ::FindWindowA(nullptr, kLobbyTitle);
-      DWORD owner = 0;
-      if (window) ::GetWindowThreadProcessId(window, &owner);
-      if (owner == info.dwProcessId) break;
-      if (::WaitForSingleObject(info.hProcess, 50) == WAIT_OBJECT_0) break;
-    }
-    return info.hProcess;
+    DWORD id = 0;
+    LaunchLobby(&m_laterLobby, &id);
+    return m_laterLobby;
   }
 
   void CloseLobby(HANDLE process) {
@@ -343,9 +320,9 @@ class TellbackCrashTest : public ::testing::Test {
     return ReadAll(m_publisher + "crash\\" + std::to_string(bug) + "\\query.txt");
   }
 
-  // Starts the lobby in place, waits for its window, makes it fault from a thread started
-  // at address 0, and waits for the reporter's dialog.
-  HWND CrashLobbyAndOpenReporter() {
+  // Starts the lobby in place into `process` (ended at the latest by TearDown); its window once
+  // it is there, or null.
+  HWND LaunchLobby(HANDLE* process, DWORD* id) {
     std::string commandLine = "\"" + m_folder + "VantoGame.exe\" -direct";
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
@@ -356,15 +333,23 @@ class TellbackCrashTest : public ::testing::Test {
       return nullptr;
     }
     ::CloseHandle(info.hThread);
-    m_lobby = info.hProcess;
-    HWND lobbyWindow = nullptr;
-    for (DWORD waited = 0; waited < 20000 && !lobbyWindow; waited += 50) {
+    *process = info.hProcess;
+    *id = info.dwProcessId;
+    for (DWORD waited = 0; waited < 20000; waited += 50) {
       HWND window = ::FindWindowA(nullptr, kLobbyTitle);
       DWORD owner = 0;
       if (window) ::GetWindowThreadProcessId(window, &owner);
-      if (owner == info.dwProcessId) lobbyWindow = window;
-      else if (::WaitForSingleObject(m_lobby, 50) == WAIT_OBJECT_0) break;
+      if (owner == info.dwProcessId) return window;
+      if (::WaitForSingleObject(info.hProcess, 50) == WAIT_OBJECT_0) break;
     }
+    return nullptr;
+  }
+
+  // Starts the lobby in place, waits for its window, makes it fault from a thread started
+  // at address 0, and waits for the reporter's dialog.
+  HWND CrashLobbyAndOpenReporter() {
+    PROCESS_INFORMATION info{};
+    HWND lobbyWindow = LaunchLobby(&m_lobby, &info.dwProcessId);
     if (!lobbyWindow) {
       ADD_FAILURE() << "no lobby window";
       return nullptr;

@@ -46,17 +46,7 @@ class KeptReports : public ::testing::Test {
     return CKeptReport::Keep(m_folder, archive, fields, limits);
   }
 
-  std::vector<std::string> Files(const char* pattern = "*") {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    HANDLE find = ::FindFirstFileA((m_folder + pattern).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-    } while (::FindNextFileA(find, &data));
-    ::FindClose(find);
-    return names;
-  }
+  std::vector<std::string> Files(const char* pattern = "*") { return test_files::FileNamesIn(m_folder, pattern); }
 
   // An uploader that records what it was given and answers from a script (-1 = refused).
   struct Server {

@@ -16,6 +16,7 @@
 #include "lobby/store/local_list_text.h"
 #include "lobby/update/catalogue_check.h"
 #include "lobby/update/tests/package_builder.h"
+#include "common/testing/test_files.h"
 #include "lobby/update/tests/publisher_env.h"
 #include "lobby/update/update_flow.h"
 #include "reporter/kept_reports.h"
@@ -50,19 +51,6 @@ void RemoveTree(const std::string& path) {
   operation.pFrom = from.c_str();
   operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
   ::SHFileOperationA(&operation);
-}
-
-// Names of the files in a folder (not below it).
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = ::FindFirstFileA((folder + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-  } while (::FindNextFileA(find, &data));
-  ::FindClose(find);
-  return names;
 }
 
 class DiskFull : public ::testing::Test {
@@ -275,7 +263,7 @@ TEST_F(DiskFull, ReportArchive) {
     if (result.zipPath.empty()) {
       ++refused;
       EXPECT_EQ(told, "Create Crash zip file error!");
-      EXPECT_TRUE(FilesIn(m_folder + "Crash\\").empty());
+      EXPECT_TRUE(test_files::FileNamesIn(m_folder + "Crash\\").empty());
     } else {
       ++built;
       EXPECT_TRUE(told.empty());
@@ -284,7 +272,7 @@ TEST_F(DiskFull, ReportArchive) {
     fields.created = KeptReportClock();
     auto kept = CKeptReport::Keep(m_folder + "Kept\\", source, fields);
     if (!kept) {
-      for (const std::string& name : FilesIn(m_folder + "Kept\\"))
+      for (const std::string& name : test_files::FileNamesIn(m_folder + "Kept\\"))
         EXPECT_EQ(name.find(".zip"), std::string::npos) << "a half archive was left: " << name;
     } else {
       EXPECT_TRUE(ReadWholeFile(kept->ArchivePath()) == ReadWholeFile(source));
