@@ -3,9 +3,11 @@
 #   VantoGame-<version>.zip         the program folder (VantoGame.exe, Tellback.exe, Skin\, Servers.ini)
 #   VantoGame-<version>-setup.exe   the Windows installer
 #   VantoGame.zip                   the self-update package the publisher serves
-# Usage: make-dist.sh PROGRAM_DIR OUT_DIR VERSION SERVERS_INI ICON
+#   symbols/<version>/              the debug files of both programs, for the crash server
+#                                   (dist/upload-symbols.sh); they are not handed out
+# Usage: make-dist.sh PROGRAM_DIR OUT_DIR VERSION SERVERS_INI ICON SYMBOLS_DIR
 set -euo pipefail
-program=$1 out=$2 version=$3 servers=$4 icon=$5
+program=$1 out=$2 version=$3 servers=$4 icon=$5 symbols=$6
 here=$(cd "$(dirname "$0")" && pwd)
 stage="$out/stage"
 rm -rf "$stage" && mkdir -p "$stage"
@@ -20,3 +22,6 @@ rm -f "$out/VantoGame-$version.zip" "$out/VantoGame.zip"
 
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$icon" \
   -DOUTFILE="$out/VantoGame-$version-setup.exe" "$here/VantoGame.nsi"
+
+rm -rf "$out/symbols/$version" && mkdir -p "$out/symbols/$version"
+cp "$symbols/VantoGame.exe.debug" "$symbols/Tellback.exe.debug" "$out/symbols/$version/"
