@@ -41,11 +41,11 @@ def signature_rows(tx, limit=PAGE, offset=0, ids=None):
     ids = [r["id"] for r in rows]
     days = last_days()
     versions, daily = {}, {}
-    for v in tx.all("SELECT signature_id, version, SUM(reports) AS n FROM signature_days WHERE signature_id IN (%s)"
+    for v in tx.all("SELECT signature_id, version, CAST(SUM(reports) AS BIGINT) AS n FROM signature_days WHERE signature_id IN (%s)"
                     " GROUP BY signature_id, version" % marks, ids):
         if v["n"] > 0:
             versions.setdefault(v["signature_id"], []).append((v["version"], v["n"]))
-    for d in tx.all("SELECT signature_id, day, SUM(reports) AS n FROM signature_days WHERE signature_id IN (%s)"
+    for d in tx.all("SELECT signature_id, day, CAST(SUM(reports) AS BIGINT) AS n FROM signature_days WHERE signature_id IN (%s)"
                     " AND day >= ? GROUP BY signature_id, day" % marks, ids + [days[0]]):
         daily.setdefault(d["signature_id"], {})[d["day"]] = d["n"]
     for r in rows:
@@ -104,7 +104,7 @@ def report(tx, number):
 
 
 def signature_versions(tx, signature_id):
-    rows = tx.all("SELECT version, SUM(reports) AS n, MIN(day) AS first_day, MAX(day) AS last_day FROM signature_days"
+    rows = tx.all("SELECT version, CAST(SUM(reports) AS BIGINT) AS n, MIN(day) AS first_day, MAX(day) AS last_day FROM signature_days"
                   " WHERE signature_id = ? AND reports > 0 GROUP BY version", (signature_id,))
     return sorted(rows, key=lambda r: version_key(r["version"]), reverse=True)
 
@@ -114,7 +114,7 @@ def symbol_files(tx):
 
 
 def totals(tx):
-    return tx.one("SELECT COUNT(*) AS reports, SUM(CASE WHEN state = 'done' THEN 0 ELSE 1 END) AS waiting FROM reports")
+    return tx.one("SELECT COUNT(*) AS reports, CAST(SUM(CASE WHEN state = 'done' THEN 0 ELSE 1 END) AS BIGINT) AS waiting FROM reports")
 
 
 # ---- JSON

@@ -14,6 +14,7 @@ MAX_DEBUG_FILE_BYTES = 256 * 1024 * 1024
 IMAGE_NAME = re.compile(r"^[A-Za-z0-9_.-]{1,64}\.(exe|dll)$", re.I)
 VERSION_TEXT = re.compile(r"^\d{1,5}(\.\d{1,5}){0,3}$")
 ADDR2LINE_BATCH = 256
+MANGLED = re.compile(r"^_?_Z[A-Z0-9]")
 TIMEOUT_SECONDS = 60
 
 
@@ -154,17 +155,18 @@ class Symbolizer:
         return chains
 
     def demangle(self, chains):
-        # Names come without the target's leading underscore ("Z16tSetCPPExceptionPKc"), which
-        # addr2line's own demangling then misses; c++filt gets them with it.
-        names = sorted({e[0] for chain in chains.values() for e in chain if e[0] and re.match(r"^Z[NSLTZ0-9]", e[0])})
+        # addr2line's own demangling (-C) takes the target's leading underscore off first and
+        # then misses the names; c++filt is given them whole.
+        names = sorted({e[0] for chain in chains.values() for e in chain if e[0] and MANGLED.match(e[0])})
         if not names:
             return
-        result = subprocess.run([self.cxxfilt, "-n"], input="\n".join("_" + n for n in names).encode() + b"\n",
+        mangled = [n if n.startswith("_") else "_" + n for n in names]
+        result = subprocess.run([self.cxxfilt, "-n"], input="\n".join(mangled).encode() + b"\n",
                                 capture_output=True, timeout=TIMEOUT_SECONDS)
         plain = result.stdout.decode("utf-8", errors="replace").splitlines()
         if len(plain) != len(names):
             return
-        table = {n: p if not p.startswith("_Z") else n for n, p in zip(names, plain)}
+        table = {n: p for n, p, m in zip(names, plain, mangled) if p != m}
         for chain in chains.values():
             for entry in chain:
                 if entry[0] in table:
