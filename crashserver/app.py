@@ -11,6 +11,7 @@ from crashserver import accounts
 from crashserver.storage import Storage
 from crashserver.symbols import Symbolizer
 
+MAX_REQUEST_BYTES = 64 * 1024 * 1024
 SESSION_COOKIE = "vanto_session"
 LOGIN_COOKIE = "vanto_login"
 
@@ -49,7 +50,8 @@ def create_app(config, services=None):
     services = services or Services(config)
     services.storage.migrate()
     app = Flask(__name__)
-    app.config["MAX_CONTENT_LENGTH"] = 300 * 1024 * 1024  # the symbols upload; crash uploads check their own
+    # The largest request of all: a debug file upload (crash uploads have their own, lower limit).
+    app.config["MAX_CONTENT_LENGTH"] = MAX_REQUEST_BYTES
     app.extensions["crashserver"] = services
     app.jinja_env.autoescape = True
 

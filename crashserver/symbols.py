@@ -10,7 +10,7 @@ import subprocess
 
 from crashserver import archives
 
-MAX_DEBUG_FILE_BYTES = 256 * 1024 * 1024
+MAX_DEBUG_FILE_BYTES = 60 * 1024 * 1024
 IMAGE_NAME = re.compile(r"^[A-Za-z0-9_.-]{1,64}\.(exe|dll)$", re.I)
 VERSION_TEXT = re.compile(r"^\d{1,5}(\.\d{1,5}){0,3}$")
 ADDR2LINE_BATCH = 256

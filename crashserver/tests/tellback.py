@@ -40,11 +40,14 @@ def request_bytes(port, path, body, content_length=None, content_type=None):
     return head.encode("latin-1") + body
 
 
-def post(port, path, body, timeout=30, **options):
-    """(status, answer text) of one HTTP/1.0 request, sent as Tellback sends it."""
+def post(port, path, body, timeout=30, hang_up=False, **options):
+    """(status, answer text) of one HTTP/1.0 request, sent as Tellback sends it; with
+    `hang_up` the sending side closes after the bytes given (a sender that went away)."""
     with socket.create_connection(("127.0.0.1", port), timeout=timeout) as connection:
         try:
             connection.sendall(request_bytes(port, path, body, **options))
+            if hang_up:
+                connection.shutdown(socket.SHUT_WR)
         except (BrokenPipeError, ConnectionResetError):
             pass  # refused before the whole body was read: the answer may still be there
         return read_answer(connection)
