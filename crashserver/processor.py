@@ -259,20 +259,19 @@ class Processor:
 
     def __init__(self, services):
         self.services = services
-        self._cache = {}
-        self._cache_time = 0.0
 
-    def symbol_files_for(self, version):
-        # The debug files change rarely; a few seconds of staleness only delays a symbolisation
-        # (uploading a file sets its version's reports back to "new" anyway).
-        now = time.monotonic()
-        if now - self._cache_time > 5:
-            self._cache, self._cache_time = {}, now
-        if version not in self._cache:
-            self._cache[version] = self.services.storage.run(
-                lambda tx: {r["image"]: r for r in tx.all("SELECT * FROM symbol_files WHERE version = ?", (version,))},
-                write=False)
-        return self._cache[version]
+    def symbol_files(self):
+        """{version: {image: debug file row}}, read as the report's processing needs it: a
+        debug file registered a moment ago already counts."""
+        known = {}
+
+        def lookup(version):
+            if version not in known:
+                known[version] = self.services.storage.run(lambda tx: {
+                    r["image"]: r for r in tx.all("SELECT * FROM symbol_files WHERE version = ?", (version,))},
+                    write=False)
+            return known[version]
+        return lookup
 
     def process(self, report_id, lease):
         storage = self.services.storage
@@ -280,7 +279,7 @@ class Processor:
         if report is None:
             return
         try:
-            result = derive(report, self.services.config.data_dir, self.services.symbolizer, self.symbol_files_for)
+            result = derive(report, self.services.config.data_dir, self.services.symbolizer, self.symbol_files())
         except Exception as error:
             log.exception("report %d could not be processed", report_id)
             result = Derived()
