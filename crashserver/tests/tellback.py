@@ -68,8 +68,9 @@ def read_answer(connection):
     return status, text.decode("latin-1")
 
 
-def upload(port, archive, short_desc=b"\t\tAccess violation", attach_text=b"", version=b"", **options):
-    return post(port, upload_path(short_desc, attach_text, version), multipart_body(archive, **options))
+def upload(port, archive, short_desc=b"\t\tAccess violation", attach_text=b"", version=b"", timeout=30, **options):
+    return post(port, upload_path(short_desc, attach_text, version), multipart_body(archive, **options),
+                timeout=timeout)
 
 
 # ---- crash reports
