@@ -1,9 +1,10 @@
 """The dashboard: server-rendered pages in Chinese, every one behind the login, every form
 that changes something carrying the session's CSRF token."""
+import os
 import secrets
 import urllib.parse
 
-from flask import Blueprint, Response, abort, redirect, render_template, request
+from flask import Blueprint, Response, abort, redirect, render_template, request, send_file
 
 from crashserver import accounts, archives, queries, symbols
 from crashserver.app import (LOGIN_COOKIE, SESSION_COOKIE, csrf_ok, current_session, login_required, services,
@@ -192,9 +193,10 @@ def archive_response(number, entry=None):
         abort(404)
     path = archives.archive_path(services().config.data_dir, sha256)
     if entry is None:
-        response = Response(open(path, "rb").read(), mimetype="application/zip")
-        response.headers["Content-Disposition"] = "attachment; filename=crash-%d.zip" % number
-        return response
+        if not os.path.exists(path):
+            abort(404)
+        return send_file(path, mimetype="application/zip", as_attachment=True,
+                         download_name="crash-%d.zip" % number, conditional=False, etag=False)
     try:
         data = archives.read_entry(path, entry, 64 * 1024 * 1024)
     except archives.ArchiveError:
