@@ -30,6 +30,8 @@ def output_dir(name):
 class Server:
     """One crashserver/serve process on a loopback port chosen at start."""
 
+    count = 0
+
     def __init__(self, data, database=None, args=()):
         self.data = data
         self.database = database
@@ -37,14 +39,17 @@ class Server:
         self.process = None
         self.port = None
         os.makedirs(data, exist_ok=True)
-        self.log_path = os.path.join(data, "..", os.path.basename(data) + ".log")
+        Server.count += 1
+        # Beside the data folder, which several servers may share.
+        self.log_path = "%s.server%d.log" % (data, Server.count)
+        self.port_file = "%s.server%d.port" % (data, Server.count)
 
     def command(self, *words):
         extra = ["--database", self.database] if self.database else []
         return [SERVE] + list(words) + ["--data", self.data] + extra
 
     def start(self, timeout=60):
-        port_file = os.path.join(self.data, "..", os.path.basename(self.data) + ".port")
+        port_file = self.port_file
         if os.path.exists(port_file):
             os.remove(port_file)
         self.log = open(self.log_path, "ab")
