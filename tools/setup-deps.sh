@@ -20,6 +20,9 @@ PACKAGES=(
   xvfb xauth twm imagemagick xdotool x11-utils fonts-wqy-microhei
   nsis p7zip-full unzip zip curl procps
   libdeflate-dev zlib1g-dev
+  # The crash server (Debian's own Python) and its tests; addr2line for the symbolisation.
+  python3-flask python3-waitress python3-psycopg2 python3-pytest python3-selenium
+  chromium chromium-driver postgresql-15 binutils-mingw-w64-i686
 )
 
 missing_packages() {
