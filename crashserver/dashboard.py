@@ -31,7 +31,7 @@ def when(t):
 
 @blueprint.app_template_filter("hex8")
 def hex8(value):
-    return "" if value is None else "%08X" % value
+    return "%08X" % value if isinstance(value, int) else ""
 
 
 @blueprint.app_template_filter("size")
@@ -40,6 +40,20 @@ def size(value):
         if value < 1024 or unit == "GB":
             return ("%d %s" % (value, unit)) if unit == "B" else ("%.1f %s" % (value, unit))
         value /= 1024.0
+
+
+@blueprint.app_template_global()
+def chart_path(days, width=150, height=28):
+    """The bars of a day series as one SVG path: cheap to make for a page of fifty."""
+    peak = max([n for _, n in days] + [1])
+    step = width / float(len(days) or 1)
+    bar = max(step - 1, 1)
+    path = []
+    for i, (_, n) in enumerate(days):
+        if n:
+            h = max(1.0, height * n / float(peak))
+            path.append("M%.1f %.1fh%.1fv%.1fh-%.1fz" % (i * step, height - h, bar, h, bar))
+    return "".join(path)
 
 
 @blueprint.app_template_global()

@@ -25,7 +25,8 @@ SIGNATURE_FRAMES = 3
 LEASE_SECONDS = 120
 INFO_LIMIT = 4 * 1024 * 1024
 DUMP_LIMIT = 64 * 1024 * 1024
-MAX_SEARCH_TEXT = 8000
+MAX_SEARCH_TEXT = 2000
+MAX_MODULES = 512
 MAX_DETAIL_TEXT = 256 * 1024
 
 
@@ -67,6 +68,7 @@ class Derived:
         self.signature = ""
         self.title = ""
         self.search_text = ""
+        self.modules = []
 
 
 def derive(report, data_dir, symbolizer, symbol_files_for):
@@ -130,6 +132,8 @@ def derive(report, data_dir, symbolizer, symbol_files_for):
              result.signature] + [f.get("module") or "" for f in result.frames] + \
             [f.get("function") or "" for f in result.frames]
     result.search_text = " ".join(w for w in words if w).lower()[:MAX_SEARCH_TEXT]
+    result.modules = sorted({f["module_name"] for f in result.frames if f["module_name"]} |
+                            {image_key(m.path) for m in (dump.modules if dump else [])[:MAX_MODULES] if m.path})
     return result
 
 
@@ -203,7 +207,8 @@ def claim(storage, now):
             if tx.rowcount == 1:
                 return row["id"], now + LEASE_SECONDS
         return None
-    return storage.run(work)
+    # A claim lost with the machine is claimed again when its lease ends.
+    return storage.run(work, durable=False)
 
 
 def add_count(tx, signature_id, day, version, received_at, step):
@@ -235,12 +240,16 @@ def save(storage, report_id, lease, result):
         # Set back to "new" while this ran (a debug file came): keep the result, run again.
         done = old["state"] == "working" and old["lease_until"] == lease
         tx.execute("UPDATE reports SET state = ?, processed_at = ?, version = ?, exception_code = ?, crash_kind = ?,"
-                   " location = ?, comment = ?, signature_id = ?, details = ?, problems = ?, search_text = ?"
-                   " WHERE id = ?",
+                   " location = ?, comment = ?, signature_id = ?, details = ?, problems = ? WHERE id = ?",
                    ("done" if done else old["state"], int(time.time()), storable(result.version),
                     result.exception_code, result.crash_kind, storable(result.location), storable(result.comment),
                     signature_id, storable(json.dumps(result.details, ensure_ascii=False)),
-                    storable("\n".join(result.problems)), storable(result.search_text), report_id))
+                    storable("\n".join(result.problems)), report_id))
+        tx.execute("DELETE FROM report_search WHERE report_id = ?", (report_id,))
+        tx.execute("INSERT INTO report_search (report_id, words) VALUES (?, ?)", (report_id, storable(result.search_text)))
+        tx.execute("DELETE FROM report_modules WHERE report_id = ?", (report_id,))
+        tx.executemany("INSERT INTO report_modules (module_name, report_id) VALUES (?, ?)",
+                       [(storable(name), report_id) for name in result.modules])
         add_count(tx, signature_id, old["received_day"], storable(result.version), old["received_at"], 1)
         tx.execute("DELETE FROM frames WHERE report_id = ?", (report_id,))
         tx.executemany(
@@ -251,7 +260,8 @@ def save(storage, report_id, lease, result):
               storable(f["function"]) if f["function"] else None, f["file"], f["line"],
               json.dumps(f["inline_chain"], ensure_ascii=False) if f["inline_chain"] else None)
              for f in result.frames])
-    storage.run(work)
+    # What is derived can be derived again: no need to wait for the disk.
+    storage.run(work, durable=False)
 
 
 class Processor:

@@ -62,7 +62,14 @@ def version_key(text):
 
 
 def report_rows(tx, number=None, version=None, module=None, text=None, signature=None, before=None, limit=PAGE):
-    where, params = [], []
+    """A page of reports, newest first, with every filter given. A module search walks the
+    module's index, a text search the narrow table of words, anything else the reports, each
+    newest first, stopping at a full page."""
+    where, params, source = [], [], "reports r"
+    if module:
+        source = "report_modules m JOIN reports r ON r.id = m.report_id"
+        where.append("m.module_name = ?")
+        params.append(image_key(module))
     if number is not None:
         where.append("r.id = ?")
         params.append(number)
@@ -72,21 +79,23 @@ def report_rows(tx, number=None, version=None, module=None, text=None, signature
     if signature is not None:
         where.append("r.signature_id = ?")
         params.append(signature)
-    if module:
-        where.append("EXISTS (SELECT 1 FROM frames f WHERE f.report_id = r.id AND f.module_name = ?)")
-        params.append(image_key(module))
     if text:
         escaped = text.lower().replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_")
-        where.append("r.search_text LIKE ? ESCAPE '\\'")
+        if module:
+            source += " JOIN report_search w ON w.report_id = r.id"
+        else:
+            source = "report_search w JOIN reports r ON r.id = w.report_id"
+        where.append("w.words LIKE ? ESCAPE '\\'")
         params.append("%" + escaped + "%")
     if before is not None:
         where.append("r.id < ?")
         params.append(before)
+    order = "m.report_id" if module else "w.report_id" if text else "r.id"
     sql = ("SELECT r.id, r.received_at, r.version, r.state, r.comment, r.exception_code, r.signature_id,"
-           " r.short_desc, s.title FROM reports r LEFT JOIN signatures s ON s.id = r.signature_id")
+           " r.short_desc, s.title FROM %s LEFT JOIN signatures s ON s.id = r.signature_id" % source)
     if where:
         sql += " WHERE " + " AND ".join(where)
-    rows = tx.all(sql + " ORDER BY r.id DESC LIMIT ?", params + [limit + 1])
+    rows = tx.all(sql + " ORDER BY %s DESC LIMIT ?" % order, params + [limit + 1])
     return rows[:limit], (rows[limit - 1]["id"] if len(rows) > limit else None)
 
 
@@ -114,7 +123,11 @@ def symbol_files(tx):
 
 
 def totals(tx):
-    return tx.one("SELECT COUNT(*) AS reports, CAST(SUM(CASE WHEN state = 'done' THEN 0 ELSE 1 END) AS BIGINT) AS waiting FROM reports")
+    """Reports in all, and those waiting for processing, without counting every report row:
+    the processed ones are counted in their signatures."""
+    waiting = tx.value("SELECT COUNT(*) FROM reports WHERE state IN ('new', 'working')")
+    processed = tx.value("SELECT CAST(SUM(report_count) AS BIGINT) FROM signatures") or 0
+    return {"reports": processed + waiting, "waiting": waiting}
 
 
 # ---- JSON

@@ -108,8 +108,6 @@ class Storage:
             connection = sqlite3.connect(self.path, timeout=30, isolation_level=None,
                                          check_same_thread=False)
             connection.execute("PRAGMA journal_mode=WAL")
-            # A commit returns only once the write-ahead log is on disk.
-            connection.execute("PRAGMA synchronous=FULL")
             connection.execute("PRAGMA foreign_keys=ON")
             return connection
         try:
@@ -175,18 +173,23 @@ class Storage:
         return Row(zip([d[0] for d in cursor.description], values))
 
     @contextlib.contextmanager
-    def transaction(self, write=False):
+    def transaction(self, write=False, durable=True):
         """One transaction on a pooled connection: committed when the block ends, rolled back
         when it raises. SQLite takes its write lock at the start of a write transaction, so
-        two writers never deadlock halfway."""
+        two writers never deadlock halfway. A transaction that is not `durable` (what can be
+        derived again) returns from its commit before the database has synced it: it may be
+        lost when the machine fails, never when a process does."""
         connection = self._take()
         broken = False
         try:
             if self.dialect == "sqlite":
                 try:
+                    connection.execute("PRAGMA synchronous=%s" % ("FULL" if durable else "NORMAL"))
                     connection.execute("BEGIN IMMEDIATE" if write else "BEGIN")
                 except sqlite3.OperationalError as error:
                     raise Transient(str(error)) from None
+            elif not durable:
+                connection.cursor().execute("SET LOCAL synchronous_commit TO OFF")
             yield Transaction(self, connection)
             connection.commit()
         except BaseException as error:
@@ -203,11 +206,11 @@ class Storage:
                 error, (self._pg.OperationalError, self._pg.InterfaceError))
         return False
 
-    def run(self, work, write=True, attempts=5):
+    def run(self, work, write=True, attempts=5, durable=True):
         """Runs work(tx) in a transaction, again when it met a conflicting transaction."""
         for attempt in range(attempts):
             try:
-                with self.transaction(write=write) as tx:
+                with self.transaction(write=write, durable=durable) as tx:
                     return work(tx)
             except Transient:
                 if attempt == attempts - 1:

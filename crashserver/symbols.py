@@ -140,7 +140,7 @@ class Symbolizer:
                 tx.execute("INSERT INTO symbol_cache (file_sha256, address, chain) VALUES (?, ?, ?)"
                            " ON CONFLICT (file_sha256, address) DO NOTHING",
                            (file_sha256, address, json.dumps(fresh.get(address, []))))
-        self.storage.run(remember)
+        self.storage.run(remember, durable=False)
         found.update({a: fresh.get(a, []) for a in missing})
         return found
 

@@ -36,8 +36,7 @@ CREATE TABLE reports (
   comment TEXT NOT NULL DEFAULT '',
   signature_id {bigint} REFERENCES signatures (id),
   details TEXT NOT NULL DEFAULT '{}',
-  problems TEXT NOT NULL DEFAULT '',
-  search_text TEXT NOT NULL DEFAULT ''
+  problems TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX reports_by_signature ON reports (signature_id, id);
 CREATE INDEX reports_by_signature_time ON reports (signature_id, received_at);
@@ -60,7 +59,20 @@ CREATE TABLE frames (
   inline_chain TEXT,
   PRIMARY KEY (report_id, position)
 );
-CREATE INDEX frames_by_module ON frames (module_name, report_id);
+
+-- The modules of each report (its call stack's and, from the minidump, every loaded one), by
+-- name, and its words in lower case: searches read these narrow tables, newest report first.
+CREATE TABLE report_modules (
+  module_name TEXT NOT NULL,
+  report_id {bigint} NOT NULL REFERENCES reports (id),
+  PRIMARY KEY (module_name, report_id)
+);
+CREATE INDEX report_modules_by_report ON report_modules (report_id);
+
+CREATE TABLE report_search (
+  report_id {bigint} PRIMARY KEY REFERENCES reports (id),
+  words TEXT NOT NULL
+);
 
 CREATE TABLE signature_days (
   signature_id {bigint} NOT NULL REFERENCES signatures (id),

@@ -88,7 +88,7 @@ def test_dashboard_in_chromium(server, database, browser):
     assert browser.find_element(By.TAG_NAME, "h1").text == "崩溃分组"
     rows = browser.find_elements(By.CSS_SELECTOR, "main table.list tbody tr")
     assert [r.find_element(By.CSS_SELECTOR, "td.count").text for r in rows] == ["5", "2"]
-    assert len(browser.find_elements(By.CSS_SELECTOR, "svg.chart rect")) == 2
+    assert [p.get_attribute("d").count("M") for p in browser.find_elements(By.CSS_SELECTOR, "svg.chart path")] == [1, 1]
     browser.save_screenshot(os.path.join(shots, "signatures.png"))
     if debug_file():
         assert rows[0].find_element(By.CSS_SELECTOR, "td.signature a").text == "tSetCPPException(char const*)"

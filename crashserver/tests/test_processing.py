@@ -38,6 +38,7 @@ def test_grouped_then_symbolised(server):
     foreign = upload(server, tellback.crash_archive([(KERNEL, 0x7B600000, 0x1234, None)], link_time=stamp))
     # A debug file of another build of the same version must not name frames.
     other_build = upload(server, tellback.crash_archive(frames, comment=b"another build", link_time=stamp + 1))
+    no_dump = upload(server, tellback.crash_archive([(b"C:\\cheats\\Speed.dll", 0x10000000, 0x42, None)], dump=False))
 
     server.add_account()
     token = server.token()
@@ -78,8 +79,11 @@ def test_grouped_then_symbolised(server):
     # Search by module, version and text.
     def ids(query):
         return sorted(r["id"] for r in api(server, token, "/api/reports?" + query)["reports"])
-    assert ids("module=VantoGame.exe") == sorted(numbers + [other_code, old_version, other_build])
-    assert ids("module=kernel32.dll") == sorted(numbers + [other_code, old_version, foreign, other_build])
+    # Modules of the call stack and, from the minidump, every module that was loaded.
+    with_dump = sorted(numbers + [other_code, old_version, foreign, other_build])
+    assert ids("module=VantoGame.exe") == with_dump
+    assert ids("module=C%3A%5Cwindows%5Csystem32%5Ckernel32.dll") == with_dump
+    assert ids("module=speed.DLL") == [no_dump]
     assert ids("version=1.0.4.7") == [old_version]
     assert ids("q=PLAYER%201") == [numbers[1]]
     assert ids("q=tsetcppexception&version=" + this) == sorted(numbers + [other_code])
