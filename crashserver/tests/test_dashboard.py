@@ -1,26 +1,22 @@
 """The dashboard in headless Chromium: log in, the grouped list, a signature, a report with its
-symbolised stack, search, log out; screenshots go to <build>/crashserver/screenshots/. Then
-the locks: no page without login, no API call without a login or token, cookies HttpOnly and
+symbolised stack, search, log out; screenshots go to <build>/crashserver/screenshots-<database>/.
+Then the locks: no page without login, no API call without a login or token, cookies HttpOnly and
 SameSite, a CSRF token on every form that changes something."""
 import os
 import re
-import shutil
-import tempfile
 import urllib.parse
 from http.cookies import SimpleCookie
 
 import pytest
 
 from crashserver.tests import tellback
+from crashserver.tests.chromium import Chromium
 from crashserver.tests.conftest import output_dir
 from crashserver.tests.support import (api, debug_file, function_offsets, http, link_time, upload_symbols,
                                        wait_all_processed)
 
 LOBBY = b"C:\\Games\\Orvanta\\VantoGame.bin"
 HOSTILE_COMMENT = "<script>alert('x')</script> 玩家的留言".encode("gbk")
-CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                  "--window-size=1400,1000", "--lang=zh-CN"]
 
 
 def fill(server):
@@ -50,19 +46,9 @@ def fill(server):
 
 @pytest.fixture(scope="module")
 def browser():
-    from selenium import webdriver
-    from selenium.webdriver.chrome.options import Options
-    from selenium.webdriver.chrome.service import Service
-    profile = tempfile.mkdtemp(prefix="crashserver-chromium-")
-    options = Options()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in CHROMIUM_FLAGS + ["--user-data-dir=" + profile]:
-        options.add_argument(flag)
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.set_page_load_timeout(60)
-    yield driver
-    driver.quit()
-    shutil.rmtree(profile, ignore_errors=True)
+    chromium = Chromium()
+    yield chromium.driver
+    chromium.quit()
 
 
 def at(browser, path):
