@@ -93,6 +93,7 @@ class Storage:
             self.dialect = "postgresql"
             import psycopg2  # only the PostgreSQL deployments need it
             import psycopg2.errors
+            import psycopg2.extras
             self._pg = psycopg2
         else:
             raise StorageError("unknown database URL (sqlite:///FILE or postgresql://...): %s" % url)
@@ -154,7 +155,10 @@ class Storage:
         if self.dialect == "postgresql":
             sql = sql.replace("%", "%%").replace("?", "%s")
         try:
-            if many:
+            if many and self.dialect == "postgresql":
+                # One round trip per page of rows, not per row.
+                self._pg.extras.execute_batch(cursor, sql, params, page_size=500)
+            elif many:
                 cursor.executemany(sql, params)
             else:
                 cursor.execute(sql, params)
