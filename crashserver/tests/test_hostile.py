@@ -2,6 +2,7 @@
 reaches the data folder, and the server goes on taking good reports. What passes the checks
 at the door but is broken inside is stored as received and marked unparsed."""
 import io
+import os
 import struct
 import warnings
 import zipfile
@@ -121,3 +122,51 @@ def test_broken_inside_stored_and_marked(server):
     # The good parts were still read.
     assert dump_report["frames"] and dump_report["frames"][0]["module"].endswith("VantoGame.bin")
     assert len(api(server, token, "/api/reports")["reports"]) == 2
+
+
+def test_mutated_uploads_only_refused():
+    """Thousands of damaged archives and forms: the checks at the door answer each with their
+    own refusal or let it through, and nothing else escapes them; what they let through is
+    read inside without anything but the reader's own error."""
+    import random
+    import tempfile
+
+    from crashserver import archives, minidump, multipart
+    from crashserver.report_text import parse_long_description
+    good = tellback.crash_archive([(b"C:\\Games\\Orvanta\\VantoGame.bin", 0x400000, 0x1000, None)])
+    body = tellback.multipart_body(good)
+    content_type = "multipart/form-data; boundary=" + tellback.BOUNDARY.decode()
+    rng = random.Random(18)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "archive.zip")
+        for _ in range(3000):
+            data = bytearray(good if rng.random() < 0.7 else body)
+            for _ in range(rng.randint(1, 8)):
+                at = rng.randrange(len(data))
+                if rng.random() < 0.8:  # bytes changed in place: the structure mostly holds
+                    data[at] = rng.randrange(256)
+                else:
+                    data[at:at + rng.randint(1, 4)] = bytes(rng.randrange(256) for _ in range(rng.randint(0, 4)))
+            data = bytes(data)
+            try:
+                multipart.archive_part(data, content_type)
+            except multipart.FormError:
+                pass
+            try:
+                archives.check_archive(data)
+            except archives.ArchiveError:
+                continue
+            with open(path, "wb") as f:
+                f.write(data)
+            for name in ("info.txt", "dump.dmp"):
+                try:
+                    entry = archives.read_entry(path, name, 1 << 20)
+                except archives.ArchiveError:
+                    continue
+                if entry and name == "info.txt":
+                    parse_long_description(entry.decode("gbk", errors="replace"))
+                elif entry:
+                    try:
+                        minidump.parse(entry)
+                    except minidump.DumpError:
+                        pass
