@@ -10,6 +10,9 @@ function(vanto_add_test name)
   if(VANTO_WINDOWS)
     # Console program: GoogleTest's output goes to the terminal running Wine.
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE OFF)
+    # Debug information is for the shipped programs' crash reports; test sources compile
+    # much faster without it.
+    target_compile_options(${name} PRIVATE -g0)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
