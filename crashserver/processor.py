@@ -184,12 +184,11 @@ def make_signature(result, facts):
         parts.append(frame["function"] or "%s+0x%X" % (display_image(frame["module"]), frame["offset"]))
         if len(parts) == SIGNATURE_FRAMES:
             break
-    if parts:
-        result.title = parts[0]
-    else:
-        where = display_image(facts.get("location", "")) if "\\" in facts.get("location", "") else "?"
-        parts = ["no own frame, in %s" % where]
-        result.title = parts[0]
+    if not parts:
+        # Faults outside our programs group by the module they hit (addresses would split them).
+        location = facts.get("location", "")
+        parts = ["无本程序帧，位于 %s" % display_image(location) if "\\" in location else "无本程序帧，不在任何模块中"]
+    result.title = parts[0]
     result.signature = " | ".join([result.exception_code or "?"] + parts)
 
 

@@ -51,7 +51,7 @@ def test_grouped_then_symbolised(server):
     assert first["frames"][1]["arguments"] == "1, 2, 3F, 0, 1A2B"
     assert first["frames"][3]["address"] == 0x00DEAD00 and first["frames"][3]["module"] is None
     assert api(server, token, "/api/reports/%d" % other_code)["signature"].startswith("0xC0000094 | VantoGame.exe+")
-    assert api(server, token, "/api/reports/%d" % foreign)["signature"] == "0xC0000005 | no own frame, in VantoGame.exe"
+    assert api(server, token, "/api/reports/%d" % foreign)["signature"] == "0xC0000005 | 无本程序帧，位于 VantoGame.exe"
     groups = {s["signature"]: s for s in api(server, token, "/api/signatures")["signatures"]}
     assert groups[unnamed]["reports"] == 5  # three, the old version, the other build
     assert groups[unnamed]["versions"] == {this: 4, "1.0.4.7": 1}
