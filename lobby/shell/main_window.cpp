@@ -1,6 +1,7 @@
 #include "lobby/shell/main_window.h"
 
 #include "common/gbk_text.h"
+#include "common/startup_timeline.h"
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/skin/client_skin.h"
@@ -121,6 +122,7 @@ BOOL CVANTOLobbyShellDlg::OnInitDialog(HWND, LPARAM) {
   SetUpTabs();
   m_initialised = true;
   Relayout();
+  MarkStartup(StartupStep::WindowCreated);
   return TRUE;
 }
 
@@ -218,6 +220,7 @@ void CVANTOLobbyShellDlg::Paint(HDC dc) {
   ::DeleteObject(fill);
   HBITMAP frame = m_skin ? m_skin->FindPicture(m_activeLook ? "DlgBkgUI" : "DlgBkgUILost") : nullptr;
   if (frame) DrawSkinPieces(memory, frame, m_framePieces);
+  MarkStartup(StartupStep::FirstPaint);
 }
 
 void CVANTOLobbyShellDlg::OnSize(UINT type, SIZE) {
@@ -318,6 +321,7 @@ void CVANTOLobbyShellDlg::CompleteCatalogue() {
   store.EnsureFlagshipEntry();
   store.RegisterInstalledGame();
   if (m_gameList) m_gameList->RebuildList();
+  MarkStartup(StartupStep::ListFilled);
   store.DeleteInstallerMarker();
   m_catalogueCompleted = true;
 }
@@ -337,6 +341,7 @@ void CVANTOLobbyShellDlg::StartNewLobbyAndClose() {
 }
 
 LRESULT CVANTOLobbyShellDlg::OnCatalogueMessage(UINT msg, WPARAM, LPARAM) {
+  MarkStartup(StartupStep::CatalogueAnswer);
   const MainWindowHooks& hooks = MainWindowHooksForProcess();
   switch (msg) {
     case kMsgCatalogueCurrent:

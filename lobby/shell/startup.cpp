@@ -8,6 +8,7 @@
 
 #include "common/program_folder.h"
 #include "common/server_config.h"
+#include "common/startup_timeline.h"
 #include "lobby/gamelist/process_tools.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
@@ -135,6 +136,7 @@ int CVANTOLobbyShellApp::Run() {
   m_direct = std::strstr(::GetCommandLineA(), "-direct") != nullptr;
   SetUpProgramFolder();
   if (!EnsureSingleInstance()) return 0;
+  MarkStartup(StartupStep::SingleInstance);
   if (!m_direct && !RelaunchFromCopy()) return 0;
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
@@ -143,10 +145,12 @@ int CVANTOLobbyShellApp::Run() {
   m_store.SetProgramFolder(m_programFolder);
   m_store.SetWebSite(GetServerBase(Server::WebSite, m_programFolder));
   const std::string skinName = m_store.LoadGameStore();
+  MarkStartup(StartupStep::StoreLoaded);
   if (!LoadSkin(skinName)) {
     ::MessageBoxA(nullptr, "无法初始化界面皮肤!", nullptr, MB_ICONERROR);
     return 0;
   }
+  MarkStartup(StartupStep::SkinLoaded);
   InstallUpdateHooks(MainWindowHooksForProcess(), m_programFolder);
   RunMainWindow();
   m_store.SaveLocalGameList();

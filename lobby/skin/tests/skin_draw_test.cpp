@@ -1,5 +1,6 @@
 // Drawing helpers and skinned controls checked on the pixels of memory DCs and real windows.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ TEST(ButtonEx, StripSizeImagesAndMouse) {
   const RECT window = button.GetWindowRect();
   EXPECT_EQ(window.right - window.left, 30);
   EXPECT_EQ(window.bottom - window.top, 22);  // 90 / 4, truncated
-  EXPECT_NE(button.Tooltip(), nullptr);
+  EXPECT_EQ(button.Tooltip(), nullptr);  // made when the mouse first comes over the button
   RECT place{};
   ::GetWindowRect(button, &place);
   ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
@@ -210,6 +211,15 @@ TEST(ButtonEx, StripSizeImagesAndMouse) {
   EXPECT_EQ(shown(), 0);
   button.SendMessage(WM_MOUSEMOVE, 0, At(5, 5));
   EXPECT_EQ(::GetCapture(), button.m_hWnd);  // hovering captures
+  ASSERT_NE(button.Tooltip(), nullptr);
+  char tip[32] = "";
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = parent.m_hWnd;
+  tool.uId = reinterpret_cast<UINT_PTR>(button.m_hWnd);
+  tool.lpszText = tip;
+  ::SendMessageA(button.Tooltip(), TTM_GETTEXTA, sizeof(tip), reinterpret_cast<LPARAM>(&tool));
+  EXPECT_STREQ(tip, "提示");
   EXPECT_EQ(shown(), 1);
   button.SetLatched(true);
   EXPECT_EQ(shown(), 2);
