@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "common/profile_file_read.h"
 #include "common/win_handles.h"
 #include "lobby/update/package_unpack.h"
 #include "lobby/update/sha256.h"
@@ -41,33 +42,29 @@ ULONGLONG FileSize(const std::string& path) {
   return (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-std::string ReadVersionValue(const std::string& catalogue, const char* key) {
-  char value[1024] = "";
-  ::GetPrivateProfileStringA("Version", key, "", value, sizeof(value), catalogue.c_str());
-  return value;
+std::string ReadVersionValue(const CProfileFile& catalogue, const char* key) {
+  return catalogue.GetString("Version", key, 1024);
 }
 
-bool HasSection(const std::string& catalogue) {
-  ULONGLONG size = FileSize(catalogue);
-  if (size == 0 || size > 64 * 1024 * 1024) return false;
-  std::string names(static_cast<size_t>(size) + 2, '\0');
-  return ::GetPrivateProfileSectionNamesA(&names[0], static_cast<DWORD>(names.size()),
-                                          catalogue.c_str()) != 0;
+bool HasSection(const CProfileFile& catalogue, std::size_t size) {
+  return size != 0 && size <= 64 * 1024 * 1024 && !catalogue.SectionNames().empty();
 }
 }  // namespace
 
 std::vector<std::string> ReadPackageMirrors(const std::string& catalogue) {
   std::vector<std::string> mirrors;
-  if (!HasSection(catalogue)) return mirrors;
+  std::size_t size = 0;
+  const CProfileFile file = ReadProfileFile(catalogue, &size);
+  if (!HasSection(file, size)) return mirrors;
   for (const char* key : {"NewVTZoruUrl1", "NewVTZoruUrl2", "NewVTZoruUrl3"}) {
-    std::string url = ReadVersionValue(catalogue, key);
+    std::string url = ReadVersionValue(file, key);
     if (IsUsableMirrorUrl(url)) mirrors.push_back(url);
   }
   return mirrors;
 }
 
 std::string ReadPackageDigest(const std::string& catalogue) {
-  std::string digest = ReadVersionValue(catalogue, "NewVTZoruSha256");
+  std::string digest = ReadVersionValue(ReadProfileFile(catalogue), "NewVTZoruSha256");
   return IsSha256Hex(digest) ? digest : std::string();
 }
 

@@ -203,7 +203,8 @@ double StartMinimalWindow(const std::string& binary) {
 
 // The same work as the lobby's catalogue completion, in this process: load, fill, paint.
 struct InProcess {
-  double loadMs = 0, fillMs = 0, paintMs = 0;
+  double loadMs = 0, fillMs = 0, paintMs = 0, paintEndMs = 0;
+  double storeMb = 0, listMb = 0;  // private memory the catalogue and the filled list added
   int iconLoads = 0;
 };
 
@@ -219,10 +220,13 @@ InProcess MeasureInProcess(const std::string& program, const std::string& folder
   {
     std::ofstream(folder + "VTConfig.ini", std::ios::binary) << CatalogueText(games);
   }
+  const double before = PrivateMegabytes(::GetCurrentProcess());
   double start = Now();
   store.LoadCatalogue();
   store.EnsureFlagshipEntry();
   result.loadMs = Now() - start;
+  const double loaded = PrivateMegabytes(::GetCurrentProcess());
+  result.storeMb = loaded - before;
   CBenchHost host;
   CGameListWnd list(store, skin, host);
   HWND parent = ::CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 260, 800, nullptr, nullptr,
@@ -234,6 +238,7 @@ InProcess MeasureInProcess(const std::string& program, const std::string& folder
   start = Now();
   list.RebuildList();
   result.fillMs = Now() - start;
+  result.listMb = PrivateMegabytes(::GetCurrentProcess()) - loaded;
   HWND tree = list.Tree().m_hWnd;
   RECT client{};
   ::GetClientRect(tree, &client);
@@ -242,11 +247,21 @@ InProcess MeasureInProcess(const std::string& program, const std::string& folder
   HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
   ::ReleaseDC(nullptr, screen);
   HGDIOBJ previous = ::SelectObject(dc, bitmap);
-  const int paints = games > 5000 ? 5 : 30;
-  ::SendMessageA(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  start = Now();
-  for (int i = 0; i < paints; ++i) ::SendMessageA(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  result.paintMs = (Now() - start) / paints;
+  auto paint = [&] {
+    ::SendMessageA(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    std::vector<double> each;
+    for (int i = 0; i < 31; ++i) {
+      const double at = Now();
+      ::SendMessageA(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      each.push_back(Now() - at);
+    }
+    return Median(each);
+  };
+  result.paintMs = paint();
+  // The same paint scrolled to the end of the list: only the rows in view cost.
+  HTREEITEM last = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_LASTVISIBLE, 0));
+  if (last) ::SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last));
+  result.paintEndMs = paint();
   result.iconLoads = list.Tree().IconLoadsInLastPaint();
   ::SelectObject(dc, previous);
   ::DeleteObject(bitmap);
@@ -276,10 +291,24 @@ void PrintTimeline(const std::vector<LobbyRun>& runs, double reference) {
 }
 
 int Run(int argc, char** argv) {
-  bool scale = false;
+  bool scale = false, start = true;
   int rounds = 3;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0) scale = true;
+    if (std::strcmp(argv[i], "--scale-only") == 0) scale = true, start = false;
+    if (std::strcmp(argv[i], "--in-process") == 0 && i + 1 < argc) {
+      // Only the in-process figures of one list size (no publisher needed).
+      const int games = std::atoi(argv[++i]);
+      const std::string program = WindowsFolderFromEnv("VANTO_PROGRAM_DIR");
+      char temp[MAX_PATH];
+      ::GetTempPathA(MAX_PATH, temp);
+      for (int round = 0; round < 3; ++round) {
+        const InProcess work = MeasureInProcess(program, temp, games);
+        std::printf("%d games: load %.1f ms, fill %.1f ms, paint %.2f ms (%d icon loads), at the end %.2f ms\n",
+                    games, work.loadMs, work.fillMs, work.paintMs, work.iconLoads, work.paintEndMs);
+      }
+      return 0;
+    }
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
   }
   const std::string program = WindowsFolderFromEnv("VANTO_PROGRAM_DIR");
@@ -311,6 +340,7 @@ int Run(int argc, char** argv) {
   const std::string timeline = publisher.root + "timeline.txt";
 
   // Start: rounds alternate between the reference and the lobby.
+  if (start) {
   publisher.ServeCatalogue(kStartGames);
   std::vector<double> minimal, filled, shown;
   std::vector<LobbyRun> runs;
@@ -341,12 +371,13 @@ int Run(int argc, char** argv) {
               kStartGames, paint.paintMs, paint.iconLoads);
   std::printf("lobby private memory once idle (%d games):          %7.1f MB (aim: under 20 MB with 5 000 games)\n",
               kStartGames, privateMb);
+  }
 
   if (scale) {
     std::printf("\nscale (lobby -direct start to filled list, its idle private memory; in-process catalogue load, "
                 "list fill, one tree paint):\n");
-    std::printf("  %7s %12s %10s %10s %10s %10s\n", "games", "start ms", "memory MB", "load ms", "fill ms",
-                "paint ms");
+    std::printf("  %7s %10s %10s %9s %9s %9s %9s %9s %9s\n", "games", "start ms", "memory MB", "load ms",
+                "fill ms", "paint ms", "at end ms", "store MB", "list MB");
     for (int games : {5, 500, 5000, 50000}) {
       publisher.ServeCatalogue(games);
       std::vector<double> starts;
@@ -358,8 +389,8 @@ int Run(int argc, char** argv) {
         if (round == 0) memory = run.privateMb;
       }
       const InProcess work = MeasureInProcess(program, publisher.root, games);
-      std::printf("  %7d %12.1f %10.1f %10.1f %10.1f %10.2f\n", games, Median(starts), memory, work.loadMs,
-                  work.fillMs, work.paintMs);
+      std::printf("  %7d %10.1f %10.1f %9.1f %9.1f %9.2f %9.2f %9.1f %9.1f\n", games, Median(starts), memory,
+                  work.loadMs, work.fillMs, work.paintMs, work.paintEndMs, work.storeMb, work.listMb);
     }
   }
   return 0;
