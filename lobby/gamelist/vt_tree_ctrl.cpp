@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/startup_timeline.h"
-#include "lobby/gamelist/piece_blit.h"
+#include "lobby/skin/piece_blit.h"
 
 namespace vanto {
 

@@ -13,13 +13,13 @@
 #include "common/ui/dialog.h"
 #include "lobby/gamelist/game_list_actions.h"
 #include "lobby/gamelist/game_list_wnd.h"
-#include "lobby/shell/html_dlg.h"
+#include "lobby/browser/html_dlg.h"
 #include "lobby/shell/resource.h"
 #include "lobby/shell/window_placement.h"
 #include "lobby/skin/button_ex.h"
 #include "lobby/skin/skin_draw.h"
 #include "lobby/skin/title_bar_wnd.h"
-#include "lobby/skin/web_browse_wnd.h"
+#include "lobby/browser/web_browse_wnd.h"
 
 namespace vanto {
 
@@ -136,6 +136,9 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   void ShapeWindow();
   void OnSkinButton();
   void StartNewLobbyAndClose();
+  // Ends the lobby's loop with `result`, first closing the dialogs (and the menu) it shows: a
+  // close from outside (the taskbar) must not leave a notice behind with nobody to answer it.
+  void CloseLobby(INT_PTR result);
 
   CVANTOLobbyShellApp& m_app;
   CClientSkin* m_skin = nullptr;
@@ -153,6 +156,7 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   bool m_activeLook = true;
   bool m_initialised = false;
   bool m_catalogueCompleted = false;
+  bool m_closing = false;  // no new dialog opens while the lobby closes
   SkinPieceList m_framePieces;
 };
 

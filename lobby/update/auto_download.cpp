@@ -13,6 +13,16 @@ namespace {
 const char kTraceWindowTitle[] = "{74680574-FCAD-40bc-B9D7-3BED3B0EA4C2}";
 const size_t kMaxUrl = 2083;
 const size_t kMaxPath = 259;
+
+// An https URL is HTTP over TLS: the HTTP service, with the certificate checked by the system
+// (no flag ever switches that check off; a certificate that fails it fails the send).
+DWORD ServiceOfScheme(int scheme) {
+  return scheme == INTERNET_SCHEME_HTTPS ? INTERNET_SERVICE_HTTP : static_cast<DWORD>(scheme);
+}
+
+DWORD RequestFlagsOfScheme(int scheme) {
+  return INTERNET_FLAG_RELOAD | (scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+}
 }  // namespace
 
 CAutoDownload::CAutoDownload() = default;
@@ -68,6 +78,7 @@ void CAutoDownload::Reset() {
   m_speed = 0;
   m_remaining = 0;
   m_errorText.clear();
+  m_internetError = 0;
 }
 
 bool CAutoDownload::Start(const char* url, const char* localPath, void* userData,
@@ -211,19 +222,22 @@ void CAutoDownload::Transfer() {
   const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(this);
   m_connection = ::InternetConnectA(m_session, m_hostName.c_str(),
                                     static_cast<INTERNET_PORT>(m_port), nullptr, nullptr,
-                                    static_cast<DWORD>(m_scheme), 0, context);
+                                    ServiceOfScheme(m_scheme), 0, context);
   if (!m_connection) return Fail(kDownloadConnectFailed);
   Trace("After InternetConnect");
   if (!Check()) return;
 
   const char* acceptTypes[] = {"*/*", nullptr};
   m_request = ::HttpOpenRequestA(m_connection, nullptr, m_urlPath.c_str(), nullptr, nullptr,
-                                 acceptTypes, INTERNET_FLAG_RELOAD, context);
+                                 acceptTypes, RequestFlagsOfScheme(m_scheme), context);
   if (!m_request) return Fail(kDownloadOpenRequestFailed);
   Trace("After HttpOpenRequest");
   if (!Check()) return;
 
-  if (!::HttpSendRequestA(m_request, nullptr, 0, nullptr, 0)) return Fail(kDownloadSendFailed);
+  if (!::HttpSendRequestA(m_request, nullptr, 0, nullptr, 0)) {
+    m_internetError = ::GetLastError();  // a refused certificate shows here (12038, 12045 ...)
+    return Fail(kDownloadSendFailed);
+  }
   Trace("After HttpSendRequest");
   if (!Check()) return;
 

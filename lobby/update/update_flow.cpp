@@ -5,8 +5,11 @@
 
 #include "common/profile_file_read.h"
 #include "common/win_handles.h"
+#include "lobby/update/file_bytes.h"
 #include "lobby/update/package_unpack.h"
+#include "lobby/update/package_version.h"
 #include "lobby/update/sha256.h"
+#include "lobby/update/version_key.h"
 
 namespace vanto {
 
@@ -42,30 +45,48 @@ ULONGLONG FileSize(const std::string& path) {
   return (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-std::string ReadVersionValue(const CProfileFile& catalogue, const char* key) {
-  return catalogue.GetString("Version", key, 1024);
+// A catalogue larger than this is no catalogue.
+const size_t kMaxCatalogue = 64 * 1024 * 1024;
+
+// The order in the catalogue's bytes, read as the profile functions read the file; empty when
+// the file is empty or has no section.
+UpdateOrder OrderOfCatalogue(const std::string& bytes) {
+  UpdateOrder order;
+  const CProfileFile file(ProfileTextFromFileBytes(bytes));
+  if (bytes.empty() || file.SectionNames().empty()) return order;
+  auto value = [&](const char* key) { return file.GetString("Version", key, 1024); };
+  for (const char* key : {"NewVTZoruUrl1", "NewVTZoruUrl2", "NewVTZoruUrl3"}) {
+    std::string url = value(key);
+    if (IsUsableMirrorUrl(url)) order.mirrors.push_back(url);
+  }
+  const std::string digest = value("NewVTZoruSha256");
+  if (IsSha256Hex(digest)) order.expectedSha256 = digest;
+  order.announcedVersion = value("NewVTZoru");
+  return order;
 }
 
-bool HasSection(const CProfileFile& catalogue, std::size_t size) {
-  return size != 0 && size <= 64 * 1024 * 1024 && !catalogue.SectionNames().empty();
+UpdateOrder OrderOfCatalogueFile(const std::string& catalogue) {
+  std::string bytes;
+  return ReadFileBytes(catalogue, kMaxCatalogue, &bytes) ? OrderOfCatalogue(bytes) : UpdateOrder();
 }
 }  // namespace
 
 std::vector<std::string> ReadPackageMirrors(const std::string& catalogue) {
-  std::vector<std::string> mirrors;
-  std::size_t size = 0;
-  const CProfileFile file = ReadProfileFile(catalogue, &size);
-  if (!HasSection(file, size)) return mirrors;
-  for (const char* key : {"NewVTZoruUrl1", "NewVTZoruUrl2", "NewVTZoruUrl3"}) {
-    std::string url = ReadVersionValue(file, key);
-    if (IsUsableMirrorUrl(url)) mirrors.push_back(url);
-  }
-  return mirrors;
+  return OrderOfCatalogueFile(catalogue).mirrors;
 }
 
 std::string ReadPackageDigest(const std::string& catalogue) {
-  std::string digest = ReadVersionValue(ReadProfileFile(catalogue), "NewVTZoruSha256");
-  return IsSha256Hex(digest) ? digest : std::string();
+  return OrderOfCatalogueFile(catalogue).expectedSha256;
+}
+
+UpdateOrder ReadUpdateOrder(const std::string& catalogue, const PublisherPublicKey* key) {
+  std::string bytes, signature;
+  if (!ReadFileBytes(catalogue, kMaxCatalogue, &bytes)) return UpdateOrder();
+  // The order comes from the very bytes the signature was checked on.
+  if (key && (!ReadFileBytes(catalogue + ".sig", 4096, &signature) ||
+              !VerifyCatalogueSignature(bytes, signature, *key)))
+    return UpdateOrder();
+  return OrderOfCatalogue(bytes);
 }
 
 std::string FileSha256(const std::string& path) {
@@ -139,6 +160,11 @@ bool CUpdateFlow::Download() {
 
 UpdateResult CUpdateFlow::Run() {
   const std::string download = m_paths.DownloadFile();
+  // A lobby never installs a version that is not newer than itself, nor a package nobody
+  // vouches for.
+  if (!announcedVersion.empty() && !IsUpdateNeeded(m_paths.version, announcedVersion))
+    return UpdateResult::kFailed;
+  if (digestRequired && !IsSha256Hex(expectedSha256)) return UpdateResult::kFailed;
   if (onDownloadStart) onDownloadStart();
   bool downloaded = Download();
   if (!downloaded) {
@@ -164,6 +190,10 @@ UpdateResult CUpdateFlow::Run() {
   if (FileSize(download) < kMinimumPackageSize) return fail();
   if (!expectedSha256.empty() && !SameSha256Hex(FileSha256(download), expectedSha256))
     return fail();
+  if (!announcedVersion.empty()) {
+    const std::string packaged = PackageLobbyVersion(download);
+    if (packaged.empty() || MakeVersionKey(packaged) != MakeVersionKey(announcedVersion)) return fail();
+  }
   if (Fails(UpdateFault::kCopyPackage) ||
       !::CopyFileA(download.c_str(), m_paths.Package().c_str(), FALSE))
     return fail();

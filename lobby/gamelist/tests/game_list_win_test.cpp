@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/gamelist/game_list_wnd.h"
-#include "lobby/gamelist/tests/win_test_support.h"
+#include "common/testing/win_test_support.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/store/game_store.h"
 
@@ -244,6 +244,22 @@ TEST_F(GameListTest, LocalEntriesMissingLaunchersAndUnknownCodes) {
   EXPECT_NE(text.str().find("one.exe"), std::string::npos);
   EXPECT_EQ(text.str().find("无名") != std::string::npos, true);  // kept, never shown
   EXPECT_EQ(FindRow("无名"), nullptr);
+}
+
+// The fill drops only entries whose path does not exist at all: an entry naming a folder that
+// exists (a launcher folder imported by hand, say) stays in the list and in the file.
+TEST_F(GameListTest, AnEntryNamingAnExistingFolderStays) {
+  const std::string gameFolder = folder + "游戏 目录";
+  ::CreateDirectoryA(gameFolder.c_str(), nullptr);
+  store.Catalogue = {Game(kGroupClient, "帕拉玛", "PLM")};
+  store.LocalGames = {Local("目录", "PLM", gameFolder), Local("丢失", "PLM", folder + "gone")};
+  list->RebuildList();
+  ASSERT_EQ(store.LocalGames.size(), 1u);
+  EXPECT_EQ(store.LocalGames[0].Path, gameFolder);
+  HTREEITEM row = FindRow("目录");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(list->KindOf(row), kItemInstalled);
+  ::RemoveDirectoryA(gameFolder.c_str());
 }
 
 TEST_F(GameListTest, IconsByPathKeyAndTheExactHrvRule) {

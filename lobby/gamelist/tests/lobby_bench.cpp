@@ -20,9 +20,10 @@
 
 #include "common/startup_timeline.h"
 #include "lobby/gamelist/game_list_wnd.h"
-#include "lobby/gamelist/tests/win_test_support.h"
+#include "common/testing/win_test_support.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/store/game_store.h"
+#include "publisher/testing/demo_publisher.h"
 
 namespace vanto {
 namespace {
@@ -48,7 +49,8 @@ double Median(std::vector<double> values) {
 std::string GameCode(int i) { return std::string(kCodes[i % 10]) + (i < 10 ? "" : std::to_string(i)); }
 
 std::string CatalogueText(int games) {
-  std::string text = "[Version]\r\nNewVTZoru=1.0.4.8\r\n[PARAM]\r\nGameCount=" + std::to_string(games) + "\r\n";
+  std::string text = "[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n[PARAM]\r\nGameCount=" +
+                     std::to_string(games) + "\r\n";
   for (int i = 0; i < games; ++i) text += "Game" + std::to_string(i + 1) + "=S" + std::to_string(i) + "\r\n";
   for (int i = 0; i < games; ++i) {
     text += "[S" + std::to_string(i) + "]\r\nGameGroup=" + (i % 3 == 2 ? "WEBGAME" : "MMORPG") +
@@ -152,7 +154,11 @@ struct Publisher {
       ::CreateDirectoryA((mirror + "\\plmtest").c_str(), nullptr);
       ::CreateDirectoryA((mirror + "\\plmtest\\VantoGame").c_str(), nullptr);
       std::ofstream(mirror + "\\plmtest\\VantoGame\\VTConfig.ini", std::ios::binary) << catalogue;
+      std::ofstream(mirror + "\\plmtest\\VantoGame\\VTConfig.ini.sig", std::ios::binary)
+          << test::DemoSignature(catalogue);
     }
+    // Every start is served serial 1: the lobby must not hold a higher one from another test.
+    test::ForgetAcceptedSerial();
   }
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include "common/testing/shell_files.h"
 #include "common/testing/test_files.h"
+#include "publisher/testing/demo_publisher.h"
 
 namespace {
 
@@ -91,8 +92,10 @@ class Startup : public ::testing::Test {
       CreateDirectoryA(dir.c_str(), nullptr);
       CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
       CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
-      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini",
-                "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\n");
+      const std::string catalogue =
+          "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n";
+      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini", catalogue);
+      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini.sig", vanto::test::DemoSignature(catalogue));
     }
     WriteAll(folder + "Servers.ini", servers);
   }
@@ -179,7 +182,11 @@ TEST_F(Startup, SecondStartOnlyWakesTheFirst) {
   HANDLE first = Start("VantoGame.exe", "-direct");
   HWND hwnd = WaitForWindow(15000);
   ASSERT_NE(hwnd, nullptr);
-  ShowWindow(hwnd, SW_MINIMIZE);
+  // The lobby may still be finishing its first show on a loaded machine; minimise until it stays so.
+  for (int tries = 0; tries < 50 && !IsIconic(hwnd); ++tries) {
+    ShowWindow(hwnd, SW_MINIMIZE);
+    Sleep(100);
+  }
   ASSERT_TRUE(IsIconic(hwnd));
 
   HANDLE second = Start("VantoGame.exe", "-direct");
