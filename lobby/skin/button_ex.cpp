@@ -44,14 +44,19 @@ TOOLINFOA CButtonEx::ToolInfo() {
 
 // The tooltip is made when the mouse first comes over the button: a tooltip is a top-level
 // window, and making the lobby's eight at start-up held its first paint back.
-void CButtonEx::EnsureTooltip(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (m_tooltip || m_tooltipText.empty() || !m_hWnd) return;
+bool CButtonEx::MakeTooltip() {
+  if (m_tooltip || m_tooltipText.empty() || !m_hWnd) return false;
   m_tooltip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
                                 ::GetModuleHandleA(nullptr), nullptr);
-  if (!m_tooltip) return;
+  if (!m_tooltip) return false;
   TOOLINFOA tool = ToolInfo();
   ::SendMessageA(m_tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  return true;
+}
+
+void CButtonEx::EnsureTooltip(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!MakeTooltip()) return;
   // From now on the tooltip watches the button itself; this first move it is told of.
   MSG first{m_hWnd, msg, wParam, lParam, ::GetMessageTime(), {}};
   ::GetCursorPos(&first.pt);

@@ -34,7 +34,11 @@ class CButtonEx : public ui::CWindowImpl<CButtonEx> {
   bool IsLatched() const { return m_rules.IsLatched(); }
   bool IsEnabled() const { return m_rules.IsEnabled(); }
   int State() const { return m_rules.State(); }
-  HWND Tooltip() const { return m_tooltip; }  // none until the mouse came over the button
+  // The tooltip window, made now if the mouse has not come over the button yet.
+  HWND Tooltip() {
+    MakeTooltip();
+    return m_tooltip;
+  }
   const RECT& Strip() const { return m_strip; }
 
   // Paints the shown image into `dc` (used for WM_PAINT and WM_PRINTCLIENT).
@@ -61,6 +65,7 @@ class CButtonEx : public ui::CWindowImpl<CButtonEx> {
   void Apply(const ButtonMouseRules::Effects& effects);
   void SetTooltipText(const char* text);
   TOOLINFOA ToolInfo();
+  bool MakeTooltip();
   void EnsureTooltip(UINT msg, WPARAM wParam, LPARAM lParam);
 
   ButtonMouseRules m_rules;

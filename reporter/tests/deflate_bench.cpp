@@ -198,6 +198,11 @@ int main(int argc, char** argv) {
     std::printf("  ours-8 beside libdeflate-8: size %+.2f%%, speed x%.2f (aim: at most +0.3%%, at least x1.00)\n",
                 100.0 * (double(total[ours8]) - double(total[ld8Index])) / double(total[ld8Index]),
                 seconds[ld8Index] / seconds[ours8]);
+    // For tools/run-benchmarks.sh: one line a class and compressor.
+    static const char* const kClassKeys[] = {"binaries", "logs", "text", "corpus"};
+    for (std::size_t k = 0; k < compressors.size(); ++k)
+      std::printf("FIGURE deflate_%s_%s %zu %.1f\n", kClassKeys[c], compressors[k].name.c_str(), total[k],
+                  classes[c].data.size() / 1e6 / seconds[k]);
   }
   libdeflate_free_compressor(ld6);
   libdeflate_free_compressor(ld8);

@@ -377,6 +377,15 @@ int Run(int argc, char** argv) {
               kStartGames, paint.paintMs, paint.iconLoads);
   std::printf("lobby private memory once idle (%d games):          %7.1f MB (aim: under 20 MB with 5 000 games)\n",
               kStartGames, privateMb);
+  // For tools/run-benchmarks.sh.
+  std::vector<double> firstPaint;
+  for (const LobbyRun& run : runs) {
+    auto found = run.timeline.find(StartupStepName(StartupStep::FirstPaint));
+    if (found != run.timeline.end()) firstPaint.push_back(found->second);
+  }
+  std::printf("FIGURE start_reference_ms %.1f\nFIGURE start_filled_ms %.1f\nFIGURE start_shown_ms %.1f\n"
+              "FIGURE start_first_paint_ms %.1f\nFIGURE tree_paint_ms %.2f\nFIGURE memory_50_mb %.1f\n",
+              reference, Median(filled), Median(shown), Median(firstPaint), paint.paintMs, privateMb);
   }
 
   if (scale) {
@@ -397,6 +406,8 @@ int Run(int argc, char** argv) {
       const InProcess work = MeasureInProcess(program, publisher.root, games);
       std::printf("  %7d %10.1f %10.1f %9.1f %9.1f %9.2f %9.2f %9.1f %9.1f\n", games, Median(starts), memory,
                   work.loadMs, work.fillMs, work.paintMs, work.paintEndMs, work.storeMb, work.listMb);
+      std::printf("FIGURE scale_%d_start_ms %.1f\nFIGURE scale_%d_memory_mb %.1f\n", games, Median(starts), games,
+                  memory);
     }
   }
   return 0;
