@@ -41,6 +41,12 @@ inline unsigned CommonLength(const std::uint8_t* a, const std::uint8_t* b, unsig
   return limit;
 }
 
+// Table slots of a four-byte prefix and of a three-byte prefix (the low bytes of `bytes`).
+constexpr unsigned kHash4Bits = 16;
+constexpr unsigned kHash3Bits = 15;
+inline unsigned Hash4(std::uint32_t bytes) { return (bytes * 0x1E35A7BDu) >> (32 - kHash4Bits); }
+inline unsigned Hash3(std::uint32_t bytes) { return ((bytes << 8) * 0x9E3779B1u) >> (32 - kHash3Bits); }
+
 struct Match {
   std::uint16_t length;
   std::uint16_t distance;
@@ -64,11 +70,6 @@ class CHashChains {
 
  private:
   void PrefetchNext(const std::uint8_t* at) const;
-
-  static constexpr unsigned kHash4Bits = 16;
-  static constexpr unsigned kHash3Bits = 15;
-  static unsigned Hash4(std::uint32_t bytes) { return (bytes * 0x1E35A7BDu) >> (32 - kHash4Bits); }
-  static unsigned Hash3(std::uint32_t bytes) { return ((bytes << 8) * 0x9E3779B1u) >> (32 - kHash3Bits); }
 
   std::vector<std::uint32_t> m_head4;
   std::vector<std::uint32_t> m_head3;
@@ -95,11 +96,6 @@ class CBinaryTrees {
   template <bool kReport>
   unsigned Advance(const std::uint8_t* at, std::uint32_t position, unsigned maxLength, unsigned niceLength,
                    unsigned depth, Match* out);
-
-  static constexpr unsigned kHash4Bits = 16;
-  static constexpr unsigned kHash3Bits = 15;
-  static unsigned Hash4(std::uint32_t bytes) { return (bytes * 0x1E35A7BDu) >> (32 - kHash4Bits); }
-  static unsigned Hash3(std::uint32_t bytes) { return ((bytes << 8) * 0x9E3779B1u) >> (32 - kHash3Bits); }
 
   std::vector<std::uint32_t> m_head4;
   std::vector<std::uint32_t> m_head3;

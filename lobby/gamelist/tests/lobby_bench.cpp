@@ -148,15 +148,7 @@ struct Publisher {
 
   void ServeCatalogue(int games) const {
     const std::string catalogue = CatalogueText(games);
-    for (std::size_t i = 1; i <= ports.size(); ++i) {
-      const std::string mirror = root + "mirror" + std::to_string(i);
-      ::CreateDirectoryA(mirror.c_str(), nullptr);
-      ::CreateDirectoryA((mirror + "\\plmtest").c_str(), nullptr);
-      ::CreateDirectoryA((mirror + "\\plmtest\\VantoGame").c_str(), nullptr);
-      std::ofstream(mirror + "\\plmtest\\VantoGame\\VTConfig.ini", std::ios::binary) << catalogue;
-      std::ofstream(mirror + "\\plmtest\\VantoGame\\VTConfig.ini.sig", std::ios::binary)
-          << test::DemoSignature(catalogue);
-    }
+    for (std::size_t i = 1; i <= ports.size(); ++i) test::ServeSignedCatalogue(root, static_cast<int>(i), catalogue);
     // Every start is served serial 1: the lobby must not hold a higher one from another test.
     test::ForgetAcceptedSerial();
   }

@@ -720,13 +720,7 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
     const std::size_t comma = mirrorList.find(',');
     const std::string mirrorPort = mirrorList.substr(0, comma);
     mirrorList = comma == std::string::npos ? "" : mirrorList.substr(comma + 1);
-    const std::string dir = root + "mirror" + std::to_string(i);
-    ::CreateDirectoryA(dir.c_str(), nullptr);
-    ::CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
-    ::CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
-    std::ofstream(dir + "\\plmtest\\VantoGame\\VTConfig.ini", std::ios::binary) << catalogue;
-    std::ofstream(dir + "\\plmtest\\VantoGame\\VTConfig.ini.sig", std::ios::binary)
-        << test::DemoSignature(catalogue);
+    test::ServeSignedCatalogue(root, i, catalogue);
     servers += "CatalogueMirror" + std::to_string(i) + "=http://127.0.0.1:" + mirrorPort + "\r\n";
   }
   struct Case {

@@ -88,14 +88,8 @@ class Startup : public ::testing::Test {
       std::string port = list.substr(0, list.find(','));
       list = list.find(',') == std::string::npos ? port : list.substr(list.find(',') + 1);
       servers += "CatalogueMirror" + std::to_string(i) + "=http://127.0.0.1:" + port + "\r\n";
-      std::string dir = std::string(root) + "\\mirror" + std::to_string(i);
-      CreateDirectoryA(dir.c_str(), nullptr);
-      CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
-      CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
-      const std::string catalogue =
-          "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n";
-      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini", catalogue);
-      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini.sig", vanto::test::DemoSignature(catalogue));
+      vanto::test::ServeSignedCatalogue(std::string(root) + "\\", i,
+                                        "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n");
     }
     WriteAll(folder + "Servers.ini", servers);
   }
