@@ -201,7 +201,7 @@ double StartMinimalWindow(const std::string& binary) {
 
 // The same work as the lobby's catalogue completion, in this process: load, fill, paint.
 struct InProcess {
-  double loadMs = 0, fillMs = 0, paintMs = 0, paintEndMs = 0;
+  double loadMs = 0, fillMs = 0, refillMs = 0, paintMs = 0, paintEndMs = 0;
   double storeMb = 0, listMb = 0;  // private memory the catalogue and the filled list added
   int iconLoads = 0;
 };
@@ -260,6 +260,10 @@ InProcess MeasureInProcess(const std::string& program, const std::string& folder
   HTREEITEM last = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_LASTVISIBLE, 0));
   if (last) ::SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last));
   result.paintEndMs = paint();
+  // A rebuild, as after an action on an entry: the old rows go first.
+  start = Now();
+  list.RebuildList();
+  result.refillMs = Now() - start;
   result.iconLoads = list.Tree().IconLoadsInLastPaint();
   ::SelectObject(dc, previous);
   ::DeleteObject(bitmap);
@@ -302,8 +306,9 @@ int Run(int argc, char** argv) {
       ::GetTempPathA(MAX_PATH, temp);
       for (int round = 0; round < 3; ++round) {
         const InProcess work = MeasureInProcess(program, temp, games);
-        std::printf("%d games: load %.1f ms, fill %.1f ms, paint %.2f ms (%d icon loads), at the end %.2f ms\n",
-                    games, work.loadMs, work.fillMs, work.paintMs, work.iconLoads, work.paintEndMs);
+        std::printf("%d games: load %.1f ms, fill %.1f ms, refill %.1f ms, paint %.2f ms (%d icon loads), at the end "
+                    "%.2f ms\n", games, work.loadMs, work.fillMs, work.refillMs, work.paintMs, work.iconLoads,
+                    work.paintEndMs);
       }
       return 0;
     }
@@ -383,8 +388,8 @@ int Run(int argc, char** argv) {
   if (scale) {
     std::printf("\nscale (lobby -direct start to filled list, its idle private memory; in-process catalogue load, "
                 "list fill, one tree paint):\n");
-    std::printf("  %7s %10s %10s %9s %9s %9s %9s %9s %9s\n", "games", "start ms", "memory MB", "load ms",
-                "fill ms", "paint ms", "at end ms", "store MB", "list MB");
+    std::printf("  %7s %10s %10s %9s %9s %9s %9s %9s %9s %9s\n", "games", "start ms", "memory MB", "load ms",
+                "fill ms", "refill ms", "paint ms", "at end ms", "store MB", "list MB");
     for (int games : {5, 500, 5000, 50000}) {
       publisher.ServeCatalogue(games);
       std::vector<double> starts;
@@ -396,8 +401,8 @@ int Run(int argc, char** argv) {
         if (round == 0) memory = run.privateMb;
       }
       const InProcess work = MeasureInProcess(program, publisher.root, games);
-      std::printf("  %7d %10.1f %10.1f %9.1f %9.1f %9.2f %9.2f %9.1f %9.1f\n", games, Median(starts), memory,
-                  work.loadMs, work.fillMs, work.paintMs, work.paintEndMs, work.storeMb, work.listMb);
+      std::printf("  %7d %10.1f %10.1f %9.1f %9.1f %9.1f %9.2f %9.2f %9.1f %9.1f\n", games, Median(starts), memory,
+                  work.loadMs, work.fillMs, work.refillMs, work.paintMs, work.paintEndMs, work.storeMb, work.listMb);
       std::printf("FIGURE scale_%d_start_ms %.1f\nFIGURE scale_%d_memory_mb %.1f\n", games, Median(starts), games,
                   memory);
     }
