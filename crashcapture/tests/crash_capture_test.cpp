@@ -154,8 +154,9 @@ class CrashCaptureTest : public ::testing::Test {
     std::string smallShort = ShortPathOf(run.smallPath), bigShort = ShortPathOf(run.bigPath);
     ASSERT_FALSE(smallShort.empty());
     ASSERT_FALSE(bigShort.empty());
-    EXPECT_EQ(run.record.at("commandline"), folder + "\\Tellback.exe \"" + smallShort + "\" \"" +
-                                                bigShort + "\" \"" + dump +
+    EXPECT_EQ(run.record.at("image"), folder + "\\Tellback.exe");
+    EXPECT_EQ(run.record.at("commandline"), "\"" + folder + "\\Tellback.exe\" \"" + smallShort +
+                                                "\" \"" + bigShort + "\" \"" + dump +
                                                 "\" \"RazeDozo exception\"");
     EXPECT_EQ(run.record.at("folder"), folder);
     EXPECT_EQ(run.record.at("KXTellback_SmallInfo"), smallShort);
@@ -266,6 +267,21 @@ TEST_F(CrashCaptureTest, DeepStackStopsAtTwentyFrames) {
 TEST_F(CrashCaptureTest, ReporterInSiblingBinFolder) {
   CrashRun run = Crash("write0", Layout::kSiblingBin);
   ExpectHandOff(run, Layout::kSiblingBin);
+}
+
+// In a folder with a space ("C:\Program Files\..."), an unquoted reporter path would make
+// Windows try the path's first word first: a program planted as "C:\Program.exe" would run
+// instead of the reporter, with the lobby's rights.
+TEST_F(CrashCaptureTest, FolderWithSpaceStartsTheReporterNotAPlantedProgram) {
+  ASSERT_TRUE(::CreateDirectoryA((m_root + "\\Program Files").c_str(), nullptr));
+  m_app = m_root + "\\Program Files\\Vanto";
+  ASSERT_TRUE(::CreateDirectoryA(m_app.c_str(), nullptr));
+  m_victim = m_app + "\\crash_victim.exe";
+  ASSERT_TRUE(::CopyFileA(VICTIM_EXE, m_victim.c_str(), FALSE));
+  const std::string planted = m_root + "\\Program.exe";
+  ASSERT_TRUE(::CopyFileA(STAND_IN_REPORTER_EXE, planted.c_str(), FALSE));
+  CrashRun run = Crash("write0", Layout::kBeside);
+  ExpectHandOff(run, Layout::kBeside);
 }
 
 TEST_F(CrashCaptureTest, WithoutDumpWriterTheDumpVariableIsOneSpace) {
