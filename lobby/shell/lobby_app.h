@@ -38,7 +38,9 @@ class CVANTOLobbyShellApp {
 
  private:
   // Each step returns false when the start-up ends there (no window, nothing saved).
-  bool EnsureElevated();
+  // The first: waits for a lobby this one replaces after an update, then wakes a running
+  // lobby, or asks for administrator rights (never twice).
+  bool RunFirstStep();
   void SetUpProgramFolder();
   bool EnsureSingleInstance();
   bool RelaunchFromCopy();

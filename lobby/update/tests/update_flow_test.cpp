@@ -112,18 +112,17 @@ TEST_F(UpdateFlowTest, WholeUpdateReplacesLobbyReporterAndSkinAndRestarts) {
   EXPECT_FALSE(FileExists(m_paths.DownloadFile()));
   EXPECT_FALSE(FileExists(m_paths.ExtractionFolder()));
 
-  // The lobby restarts from the new executable of its folder.
-  char previous[MAX_PATH];
-  ::GetCurrentDirectoryA(MAX_PATH, previous);
-  ::SetCurrentDirectoryA(m_paths.folder.c_str());
-  bool started = StartNewLobby();
-  ::SetCurrentDirectoryA(previous);
-  ASSERT_TRUE(started);
+  // The lobby restarts from the new executable of its folder, told which lobby it replaces.
+  ASSERT_TRUE(StartNewLobby(m_paths.folder));
+  char leftOver[16] = "";
+  EXPECT_EQ(::GetEnvironmentVariableA(kReplacedLobbyVariable, leftOver, sizeof(leftOver)), 0u);
   std::string marker = m_paths.folder + "restarted.txt";
   for (int i = 0; i < 500 && ReadWholeFile(marker).empty(); ++i) ::Sleep(20);
   std::string ranFrom = ReadWholeFile(marker);
   ASSERT_FALSE(ranFrom.empty());
-  EXPECT_EQ(_stricmp(ranFrom.c_str(), m_paths.LobbyExecutable().c_str()), 0) << ranFrom;
+  EXPECT_EQ(_stricmp(ranFrom.c_str(), (m_paths.LobbyExecutable() + "\n" +
+                                        std::to_string(::GetCurrentProcessId())).c_str()), 0)
+      << ranFrom;
 }
 
 // "D:\游戏\...", the usual place of our players' lobbies: every path, the package's too, is
