@@ -264,6 +264,18 @@ TEST_F(CrashCaptureTest, DeepStackStopsAtTwentyFrames) {
   EXPECT_EQ(StackFrames(run), 20);
 }
 
+// After a stack overflow the faulting thread has only a few KB of stack left: the report is
+// written by the reporting thread, the dump and both descriptions as for any other fault.
+TEST_F(CrashCaptureTest, StackOverflowInAWorkerThread) {
+  CrashRun run = Crash("overflow", Layout::kBeside);
+  ExpectHandOff(run, Layout::kBeside);
+  EXPECT_EQ(run.observed["code"], "C00000FD");
+  EXPECT_EQ(run.smallInfo.compare(0, 20, "\t\tOTHER\n\n@:         "), 0) << run.smallInfo;
+  EXPECT_NE(run.smallInfo.find("\nCode:      0xC00000FD\nLastError: 0x"), std::string::npos)
+      << run.smallInfo;
+  EXPECT_EQ(StackFrames(run), 20);
+}
+
 TEST_F(CrashCaptureTest, ReporterInSiblingBinFolder) {
   CrashRun run = Crash("write0", Layout::kSiblingBin);
   ExpectHandOff(run, Layout::kSiblingBin);
