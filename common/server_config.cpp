@@ -1,7 +1,6 @@
 #include "common/server_config.h"
 
-#include <windows.h>
-
+#include "common/profile_file_read.h"
 #include "common/program_folder.h"
 #include "server_defaults.h"
 
@@ -28,10 +27,7 @@ const char* ServerKey(Server server) { return kServers[static_cast<int>(server)]
 
 std::string GetServerBase(Server server, const std::string& folder) {
   const ServerEntry& entry = kServers[static_cast<int>(server)];
-  std::string file = folder + "Servers.ini";
-  char value[260] = "";
-  GetPrivateProfileStringA("Servers", entry.key, "", value, sizeof(value), file.c_str());
-  std::string base = value;
+  std::string base = ReadProfileFile(folder + "Servers.ini").GetString("Servers", entry.key, 260);
   // Blanks around the value are a typing slip, not part of a host.
   while (!base.empty() && (base.back() == ' ' || base.back() == '\t' || base.back() == '/')) base.pop_back();
   while (!base.empty() && (base.front() == ' ' || base.front() == '\t')) base.erase(0, 1);

@@ -1,7 +1,7 @@
 #include "lobby/gamelist/game_actions.h"
 
 #include "common/gbk_text.h"
-#include "lobby/gamelist/launch_token.h"
+#include "lobby/launch/launch_token.h"
 
 namespace vanto {
 

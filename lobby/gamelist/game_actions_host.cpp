@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lobby/gamelist/game_notices.h"
-#include "lobby/gamelist/launch_token.h"
-#include "lobby/gamelist/start_statistics.h"
+#include "lobby/launch/launch_token.h"
+#include "lobby/launch/start_statistics.h"
 #include "lobby/store/game_store.h"
 
 namespace vanto {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "common/gbk_text.h"
-#include "lobby/gamelist/default_browser.h"
-#include "lobby/gamelist/piece_blit.h"
-#include "lobby/gamelist/start_statistics.h"
+#include "lobby/launch/default_browser.h"
+#include "lobby/skin/piece_blit.h"
+#include "lobby/launch/start_statistics.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/store/game_store.h"
 

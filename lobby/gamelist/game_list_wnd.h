@@ -14,7 +14,7 @@
 #include "common/ui/dialog.h"
 #include "lobby/gamelist/game_list_resource.h"
 #include "lobby/gamelist/game_list_rules.h"
-#include "lobby/gamelist/skin_scroll_bar.h"
+#include "lobby/skin/skin_scroll_bar.h"
 #include "lobby/gamelist/vt_tree_ctrl.h"
 
 namespace vanto {

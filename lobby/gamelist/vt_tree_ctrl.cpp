@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lobby/gamelist/piece_blit.h"
+#include "lobby/skin/piece_blit.h"
 
 namespace vanto {
 

@@ -13,13 +13,13 @@
 #include "common/ui/dialog.h"
 #include "lobby/gamelist/game_list_actions.h"
 #include "lobby/gamelist/game_list_wnd.h"
-#include "lobby/shell/html_dlg.h"
+#include "lobby/browser/html_dlg.h"
 #include "lobby/shell/resource.h"
 #include "lobby/shell/window_placement.h"
 #include "lobby/skin/button_ex.h"
 #include "lobby/skin/skin_draw.h"
 #include "lobby/skin/title_bar_wnd.h"
-#include "lobby/skin/web_browse_wnd.h"
+#include "lobby/browser/web_browse_wnd.h"
 
 namespace vanto {
 

@@ -8,7 +8,7 @@
 
 #include "common/program_folder.h"
 #include "common/server_config.h"
-#include "lobby/gamelist/process_tools.h"
+#include "lobby/launch/process_tools.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
 #include "lobby/shell/startup_rules.h"

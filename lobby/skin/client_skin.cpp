@@ -2,7 +2,10 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 #include "common/gbk_text.h"
+#include "common/profile_file_read.h"
 #include "common/win_handles.h"
 #include "lobby/skin/skin_picture.h"
 
@@ -18,33 +21,18 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string ReadProfileString(const std::string& ini, const char* section, const char* key) {
-  char value[kValueBufferSize] = {};
-  ::GetPrivateProfileStringA(section, key, "", value, kValueBufferSize, ini.c_str());
-  return value;
-}
-
-// Size of the ini file in bytes; 0 when it is missing or empty.
-DWORD IniFileSize(const std::string& ini) {
-  UniqueFile file(::CreateFileA(ini.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return 0;
-  DWORD high = 0;
-  const DWORD size = ::GetFileSize(file.Get(), &high);
-  if (size == INVALID_FILE_SIZE || high != 0) return 0;
-  return size;
-}
-
-// One section of the ini as (key, value) entries in file order. The buffer has the size of
-// the file, and its two last bytes stay zero so the line list always ends.
-std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& ini,
-                                                             const char* section,
-                                                             DWORD bufferSize) {
-  if (bufferSize < 2) bufferSize = 2;
-  std::vector<char> buffer(bufferSize, '\0');
-  ::GetPrivateProfileSectionA(section, buffer.data(), bufferSize, ini.c_str());
-  buffer[bufferSize - 1] = buffer[bufferSize - 2] = '\0';
-  return SectionEntries(buffer.data(), bufferSize, kValueBufferSize - 1);
+// One section of the ini as (key, value) entries in file order: the keys a reader of a buffer
+// of the file's size finds, each value read again by key (at most 259 bytes).
+std::vector<std::pair<std::string, std::string>> ReadSection(const CProfileFile& ini, const char* section,
+                                                             std::size_t fileSize) {
+  const std::size_t bufferSize = fileSize < 2 ? 2 : fileSize;
+  const std::string buffer = ini.SectionBuffer(section, bufferSize);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (std::string& key : SectionKeys(buffer.data(), std::min(buffer.size(), bufferSize))) {
+    std::string value = ini.GetString(section, key, kValueBufferSize);
+    entries.emplace_back(std::move(key), std::move(value));
+  }
+  return entries;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -96,9 +84,10 @@ int CClientSkin::EnumerateSkins() {
       if (!IsCandidateSkinFolder(name)) continue;
       const std::string ini = SkinFolder(name) + "Skin.ini";
       if (!FileExists(ini)) continue;
-      const std::string displayName = ReadProfileString(ini, "NormalDefine", "SkinName");
+      const CProfileFile file = ReadProfileFile(ini);
+      const std::string displayName = file.GetString("NormalDefine", "SkinName", kValueBufferSize);
       if (displayName.empty()) continue;
-      AddSkinPreview(name, ini);
+      AddSkinPreview(name, ini, file);
       m_skinList.push_back(SkinEntry{name, displayName});
     } while (::FindNextFileA(search, &found));
     ::FindClose(search);
@@ -116,13 +105,14 @@ int CClientSkin::EnumerateSkins() {
   return static_cast<int>(m_skinList.size());
 }
 
-void CClientSkin::AddSkinPreview(const std::string& folderName, const std::string& iniPath) {
-  const std::string fileName = ReadProfileString(iniPath, "Pic", "DlgBkgUI");
+void CClientSkin::AddSkinPreview(const std::string& folderName, const std::string& iniPath,
+                                 const CProfileFile& ini) {
+  const std::string fileName = ini.GetString("Pic", "DlgBkgUI", kValueBufferSize);
   if (fileName.empty()) return;
   const std::string path = FolderOf(iniPath) + fileName;
   if (!FileExists(path)) return;
   SkinRect rect;
-  if (!ParseFourIntegers(ReadProfileString(iniPath, "Region", "SkinPreviewInPic"), rect)) return;
+  if (!ParseFourIntegers(ini.GetString("Region", "SkinPreviewInPic", kValueBufferSize), rect)) return;
   if (PictureKindOf(path) == SkinPictureKind::None) return;
   UniqueBitmap picture(LoadSkinPicture(path));
   if (!picture) return;
@@ -154,14 +144,15 @@ bool CClientSkin::LoadSkin(const std::string& folderName) {
   m_iniPath = SkinFolder(folderName) + "Skin.ini";
   if (!IsPlainSkinFolderName(folderName)) return false;
 
-  const DWORD size = IniFileSize(m_iniPath);
+  std::size_t size = 0;
+  const CProfileFile ini = ReadProfileFile(m_iniPath, &size);
   if (size == 0) return false;
 
-  for (const auto& [key, value] : ReadSection(m_iniPath, "ParamName", size))
+  for (const auto& [key, value] : ReadSection(ini, "ParamName", size))
     if (!value.empty()) m_texts[SkinKey(key)] = value;
 
   const std::string pictureFolder = SkinFolder(folderName);
-  for (const auto& [key, value] : ReadSection(m_iniPath, "Pic", size)) {
+  for (const auto& [key, value] : ReadSection(ini, "Pic", size)) {
     if (value.empty()) continue;
     HBITMAP picture = LoadSkinPicture(pictureFolder + value);
     if (!picture) continue;
@@ -170,13 +161,13 @@ bool CClientSkin::LoadSkin(const std::string& folderName) {
     slot = picture;
   }
 
-  for (const auto& [key, value] : ReadSection(m_iniPath, "Region", size)) {
+  for (const auto& [key, value] : ReadSection(ini, "Region", size)) {
     SkinRect rect;
     if (ParseFourIntegers(value, rect)) m_layout.Rects().Set(key, rect);
   }
 
   // Calculate is read once here and re-evaluated on every resize without touching the file.
-  m_layout.SetCalculateEntries(ReadSection(m_iniPath, "Calculate", size));
+  m_layout.SetCalculateEntries(ReadSection(ini, "Calculate", size));
   m_loaded = true;
   Recalculate();
   return true;

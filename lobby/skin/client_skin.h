@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/profile_file.h"
 #include "lobby/skin/layout_expression.h"
 #include "lobby/skin/skin_rules.h"
 
@@ -73,7 +74,7 @@ class CClientSkin {
 
  private:
   std::string SkinFolder(const std::string& folderName) const;
-  void AddSkinPreview(const std::string& folderName, const std::string& iniPath);
+  void AddSkinPreview(const std::string& folderName, const std::string& iniPath, const CProfileFile& ini);
   void DeletePreviews();
 
   std::string m_programFolder;

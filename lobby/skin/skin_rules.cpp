@@ -1,7 +1,5 @@
 #include "lobby/skin/skin_rules.h"
 
-#include <unordered_map>
-
 #include "common/gbk_text.h"
 
 namespace vanto {
@@ -54,48 +52,6 @@ std::vector<std::string> SectionKeys(const char* buffer, std::size_t size) {
     pos = end + 1;
   }
   return keys;
-}
-
-std::vector<std::pair<std::string, std::string>> SectionEntries(const char* buffer,
-                                                                std::size_t size,
-                                                                std::size_t maxValueLength) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  std::unordered_map<std::string, std::size_t> firstByKey;
-  std::size_t pos = 0;
-  while (pos < size && buffer[pos] != '\0') {
-    std::size_t end = pos;
-    while (end < size && buffer[end] != '\0') ++end;
-    std::size_t keyEnd = pos;
-    while (keyEnd < end && buffer[keyEnd] != '=') ++keyEnd;
-    std::size_t first = pos, last = keyEnd;
-    while (first < last && IsBlank(buffer[first])) ++first;
-    while (last > first && IsBlank(buffer[last - 1])) --last;
-    if (last > first) {
-      std::string key(buffer + first, last - first);
-      std::string lowered = key;
-      for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      auto found = firstByKey.find(lowered);
-      if (found != firstByKey.end()) {
-        entries.emplace_back(std::move(key), entries[found->second].second);
-      } else {
-        std::size_t vFirst = keyEnd < end ? keyEnd + 1 : end, vLast = end;
-        while (vFirst < vLast && IsBlank(buffer[vFirst])) ++vFirst;
-        while (vLast > vFirst && IsBlank(buffer[vLast - 1])) --vLast;
-        if (vLast - vFirst >= 2 && (buffer[vFirst] == '"' || buffer[vFirst] == '\'') &&
-            buffer[vLast - 1] == buffer[vFirst]) {
-          ++vFirst;
-          --vLast;
-        }
-        std::string value(buffer + vFirst, vLast - vFirst);
-        if (value.size() > maxValueLength) value.resize(maxValueLength);
-        firstByKey.emplace(std::move(lowered), entries.size());
-        entries.emplace_back(std::move(key), std::move(value));
-      }
-    }
-    pos = end + 1;
-  }
-  return entries;
 }
 
 std::size_t FindCurrentSkinIndex(const std::vector<std::string>& folders,

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vanto {
@@ -31,15 +30,6 @@ bool IsPlainSkinFolderName(const std::string& folderName);
 // GetPrivateProfileSectionA), walked up to `size` bytes: each line's text before its first
 // '=', trimmed of blanks. Lines with an empty key are left out; the file order is kept.
 std::vector<std::string> SectionKeys(const char* buffer, std::size_t size);
-
-// Entries (key, value) of a profile section buffer in file order, with the value that
-// GetPrivateProfileStringA would give for the key: the first line with that key (ignoring
-// ASCII case) wins, blanks around the value and one pair of enclosing quotes are removed, and
-// the value is cut to `maxValueLength` bytes. Reading the values from the one section read
-// keeps a section of thousands of lines linear instead of one file search per key.
-std::vector<std::pair<std::string, std::string>> SectionEntries(const char* buffer,
-                                                                std::size_t size,
-                                                                std::size_t maxValueLength = 259);
 
 // Index of the list entry whose folder is `current` (compared by path key), or 0.
 std::size_t FindCurrentSkinIndex(const std::vector<std::string>& folders,

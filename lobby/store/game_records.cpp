@@ -40,6 +40,33 @@ std::vector<std::string> ParseSectionKeyNames(const char* buffer, std::size_t si
   return keys;
 }
 
+std::vector<int> NumberedNames(const std::vector<std::string_view>& names, std::string_view prefix,
+                               long long count) {
+  std::vector<int> numbers;
+  for (std::string_view name : names) {
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 10) continue;
+    bool samePrefix = true;
+    for (std::size_t i = 0; i < prefix.size() && samePrefix; ++i) {
+      char a = name[i], b = prefix[i];
+      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+      samePrefix = a == b;
+    }
+    const std::string_view digits = name.substr(prefix.size());
+    if (!samePrefix || digits[0] < '1' || digits[0] > '9') continue;  // "%d" writes no leading zero
+    long long number = 0;
+    bool allDigits = true;
+    for (char c : digits) {
+      if (c < '0' || c > '9') allDigits = false;
+      else number = number * 10 + (c - '0');
+    }
+    if (allDigits && number <= count) numbers.push_back(static_cast<int>(number));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
 namespace {
 std::string ValueOf(const std::map<std::string, std::string>& values, const char* key) {
   auto it = values.find(key);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vanto {
@@ -65,6 +66,12 @@ int GroupFromText(const std::string& text);  // "MMORPG" -> 0, anything else -> 
 // GetPrivateProfileSectionA), walked up to `size` bytes: the text before the first '=' of
 // each line with every blank and '=' removed. Duplicates are kept out: the first one wins.
 std::vector<std::string> ParseSectionKeyNames(const char* buffer, std::size_t size);
+
+// The numbers i from 1 to `count` for which one of `names` is `prefix` followed by i in
+// decimal (ASCII letters in either case, as profile names compare), in increasing order: the
+// "Game%d" names a count asks for that can exist at all. Reading only those answers a count
+// as large as a damaged file may hold in the time the file's own names take.
+std::vector<int> NumberedNames(const std::vector<std::string_view>& names, std::string_view prefix, long long count);
 
 // A local section is accepted only with exactly the four keys Name, Type, Group, Path (any
 // fifth key drops it). `values` maps each key found to its value.

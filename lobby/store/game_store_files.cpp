@@ -1,10 +1,14 @@
-// Loading and saving the game store through the profile and registry functions.
+// Loading and saving the game store: files are read once each through the in-memory profile
+// reader, written through the profile functions; the registry values.
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "common/gbk_text.h"
+#include "common/profile_file_read.h"
 #include "common/version.h"
 #include "common/win_handles.h"
 #include "lobby/store/game_store.h"
@@ -13,52 +17,29 @@ namespace vanto {
 
 namespace {
 
-// Size of a file in bytes; 0 when it cannot be opened.
-DWORD FileSizeOf(const std::string& path) {
-  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return 0;
-  DWORD high = 0;
-  DWORD size = ::GetFileSize(file.Get(), &high);
-  if (size == INVALID_FILE_SIZE || high != 0) return 0;
-  return size;
-}
-
 bool FileExists(const std::string& path) { return !path.empty() && ::PathFileExistsA(path.c_str()); }
 
-std::string ReadString(const std::string& file, const char* section, const char* key,
-                       std::size_t bufferSize) {
-  if (bufferSize == 0) return std::string();
-  std::vector<char> value(bufferSize + 1, '\0');
-  ::GetPrivateProfileStringA(section, key, "", value.data(), static_cast<DWORD>(bufferSize),
-                             file.c_str());
-  return value.data();
-}
-
-// Keys of one section (the first occurrence of a key wins) and their values, each read again
-// with a 260-byte buffer. `fileSize` bounds the section buffer.
-void ReadSection(const std::string& file, const std::string& section, DWORD fileSize,
+// Keys of one section (the first occurrence of a key wins) and their values, each read as
+// with a 260-byte buffer. The section is read as into a buffer of the file's size.
+void ReadSection(const CProfileFile& file, const std::string& section, std::size_t fileSize,
                  std::vector<std::string>* keys, std::map<std::string, std::string>* values) {
   keys->clear();
   values->clear();
   if (fileSize == 0) return;
-  std::vector<char> buffer(fileSize + 32, '\0');
-  ::GetPrivateProfileSectionA(section.c_str(), buffer.data(), fileSize, file.c_str());
-  if (fileSize >= 2) buffer[fileSize - 2] = buffer[fileSize - 1] = '\0';
-  *keys = ParseSectionKeyNames(buffer.data(), fileSize);
-  for (const std::string& key : *keys)
-    (*values)[key] = ReadString(file, section.c_str(), key.c_str(), kMaxProfileValueBytes + 1);
+  const std::string buffer = file.SectionBuffer(section, fileSize);
+  *keys = ParseSectionKeyNames(buffer.data(), std::min(buffer.size(), fileSize));
+  for (const std::string& key : *keys) (*values)[key] = file.GetString(section, key, kMaxProfileValueBytes + 1);
 }
 
 // Reads sections "Game1" ... "Game<LocalGameCount>" of a local list; calls `accept` for each
 // entry that has exactly the four keys.
 template <class Accept>
-void ReadLocalSections(const std::string& file, DWORD fileSize, Accept accept) {
-  int count = static_cast<int>(
-      ::GetPrivateProfileIntA("PARAM", "LocalGameCount", 0, file.c_str()));
+void ReadLocalSections(const CProfileFile& file, std::size_t fileSize, Accept accept) {
+  const int count = static_cast<int>(file.GetInt("PARAM", "LocalGameCount", 0));
   std::vector<std::string> keys;
   std::map<std::string, std::string> values;
-  for (int i = 1; i <= count; ++i) {
+  // Sections that do not exist read as empty ones and are skipped.
+  for (int i : NumberedNames(file.SectionNames(), "Game", count)) {
     ReadSection(file, "Game" + std::to_string(i), fileSize, &keys, &values);
     LocalGame game;
     if (MakeLocalGame(keys, values, &game)) accept(game);
@@ -98,15 +79,17 @@ std::string CGameStore::LoadGameStore() {
 }
 
 void CGameStore::LoadLocalGameList() {
-  const std::string file = LocalListPath();
+  std::size_t size = 0;
+  const CProfileFile file = ReadProfileFile(LocalListPath(), &size);
   HasLastGame = false;
-  DefSkin = ReadString(file, "PARAM", "DefSkin", 260);
-  DWORD size = FileSizeOf(file);
+  DefSkin = file.GetString("PARAM", "DefSkin", 260);
   if (size != 0) {
-    LastGame = ReadString(file, "PARAM", "LastGame", size);
+    LastGame = file.GetString("PARAM", "LastGame", size);
     HasLastGame = LastGame.size() > 4;
-    ReadLocalSections(file, size, [this](const LocalGame& game) {
-      if (!FindLocalGame(game.Path)) LocalGames.push_back(game);
+    std::unordered_set<std::string> paths;
+    for (const LocalGame& game : LocalGames) paths.insert(PathKey(game.Path));
+    ReadLocalSections(file, size, [&](const LocalGame& game) {
+      if (paths.insert(PathKey(game.Path)).second) LocalGames.push_back(game);
     });
   }
   FirstLaunchRename();
@@ -160,41 +143,47 @@ bool CGameStore::CheckConfigPath() {
 }
 
 void CGameStore::ReadPreviousGameList() {
-  const std::string file = PreviousConfigPath;
-  DWORD size = FileSizeOf(file);
+  std::size_t size = 0;
+  const CProfileFile file = ReadProfileFile(PreviousConfigPath, &size);
   if (size == 0) return;
   if (!HasLastGame) {
-    LastGame = ReadString(file, "PARAM", "LastGame", size);
+    LastGame = file.GetString("PARAM", "LastGame", size);
     HasLastGame = LastGame.size() > 4;
   }
-  ReadLocalSections(file, size, [this](const LocalGame& game) {
-    if (!FindLocalGame(game.Path)) PreviousGames.push_back(game);
+  std::unordered_set<std::string> local;
+  for (const LocalGame& game : LocalGames) local.insert(PathKey(game.Path));
+  ReadLocalSections(file, size, [&](const LocalGame& game) {
+    if (!local.count(PathKey(game.Path))) PreviousGames.push_back(game);
   });
 }
 
 void CGameStore::ImportPreviousGames() {
+  std::unordered_set<std::string> local;
+  for (const LocalGame& game : LocalGames) local.insert(PathKey(game.Path));
   for (const LocalGame& game : PreviousGames)
-    if (FileExists(game.Path) && !FindLocalGame(game.Path)) LocalGames.push_back(game);
+    if (FileExists(game.Path) && local.insert(PathKey(game.Path)).second) LocalGames.push_back(game);
 }
 
 void CGameStore::LoadCatalogue() {
-  const std::string file = CataloguePath();
-  DWORD size = FileSizeOf(file);
+  std::size_t size = 0;
+  const CProfileFile file = ReadProfileFile(CataloguePath(), &size);
   if (size == 0) return;
-  int count = static_cast<int>(::GetPrivateProfileIntA("PARAM", "GameCount", 0, file.c_str()));
+  const int count = static_cast<int>(file.GetInt("PARAM", "GameCount", 0));
   std::vector<std::string> keys;
   std::map<std::string, std::string> values;
-  for (int i = 1; i <= count; ++i) {
-    std::string section =
-        ReadString(file, "PARAM", ("Game" + std::to_string(i)).c_str(), 512);
+  std::unordered_set<std::string> types;
+  for (const CatalogueGame& game : Catalogue) types.insert(PathKey(game.Type));
+  // Names "Game%d" that are missing read as empty and are skipped.
+  for (int i : NumberedNames(file.KeyNames("PARAM"), "Game", count)) {
+    const std::string section = file.GetString("PARAM", "Game" + std::to_string(i), 512);
     if (section.empty()) continue;
     ReadSection(file, section, size, &keys, &values);
     CatalogueGame game;
-    if (MakeCatalogueGame(keys, values, &game) && !FindCatalogueGame(game.Type))
-      Catalogue.push_back(game);
+    if (MakeCatalogueGame(keys, values, &game) && types.insert(PathKey(game.Type)).second)
+      Catalogue.push_back(std::move(game));
   }
   for (const SiteUrlName& url : kSiteUrlNames) {
-    std::string value = ReadString(file, "URL", url.name, size);
+    std::string value = file.GetString("URL", url.name, size);
     if (value.size() > 4) SiteURLs[url.key] = value;
   }
 }
@@ -203,7 +192,7 @@ void CGameStore::RegisterInstalledGame() {
   NewGameRegistered = false;
   const std::string marker = InstallerMarkerPath();
   if (!FileExists(marker)) return;
-  const std::string code = ReadString(marker, "Param", "GameType", 260);
+  const std::string code = ReadProfileFile(marker).GetString("Param", "GameType", 260);
   const CatalogueGame* entry = nullptr;
   for (const CatalogueGame& game : Catalogue) {
     if (SamePath(game.Type, code)) {

@@ -177,7 +177,7 @@ class Journey:
         # The game the player has installed: a stand-in launcher that records how it was started.
         game = os.path.join(self.games, GAME_FOLDER)
         os.makedirs(game)
-        shutil.copy2(os.path.join(self.build, "lobby", "gamelist", "tests", "command_recorder.exe"),
+        shutil.copy2(os.path.join(self.build, "lobby", "launch", "tests", "command_recorder.exe"),
                      os.path.join(game, LAUNCHER))
         self.launcher = os.path.join(game, LAUNCHER)
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lobby/gamelist/game_actions.h"
-#include "lobby/gamelist/launch_token.h"
+#include "lobby/launch/launch_token.h"
 
 using namespace vanto;
 

@@ -18,7 +18,7 @@
 #include "lobby/gamelist/game_actions.h"
 #include "lobby/gamelist/game_actions_host.h"
 #include "lobby/gamelist/game_notices.h"
-#include "lobby/gamelist/launch_token.h"
+#include "lobby/launch/launch_token.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/store/game_store.h"
 #include "common/testing/test_files.h"
@@ -290,7 +290,8 @@ TEST(StartSelectedGame, RunsTheLauncherEndsTheLobbyAndRemembersTheGame) {
   } games[] = {{"plm", program.Path() + "小 游戏"}, {"PLM", program.Path() + "星辰 大海"}};
   for (const Game& game : games) {
     ::CreateDirectoryA(game.folder.c_str(), nullptr);
-    ASSERT_TRUE(::CopyFileA((ExecutableFolder() + "command_recorder.exe").c_str(),
+    ASSERT_TRUE(::CopyFileA((test_files::WindowsFolderFromEnv("VANTO_BINARY_DIR") +
+                             "lobby\\launch\\tests\\command_recorder.exe").c_str(),
                             (game.folder + "\\Launcher.exe").c_str(), FALSE));
     store.LocalGames.push_back({game.code, game.code, kGroupClient, game.folder + "\\Launcher.exe"});
   }

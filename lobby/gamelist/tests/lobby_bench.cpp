@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "lobby/gamelist/game_list_wnd.h"
-#include "lobby/gamelist/tests/win_test_support.h"
+#include "common/testing/win_test_support.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/store/game_store.h"
 

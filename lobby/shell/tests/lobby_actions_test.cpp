@@ -19,8 +19,8 @@
 
 #include "common/gbk_text.h"
 #include "lobby/gamelist/game_list_actions.h"
-#include "lobby/gamelist/launch_token.h"
-#include "lobby/gamelist/tests/win_test_support.h"
+#include "lobby/launch/launch_token.h"
+#include "common/testing/win_test_support.h"
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
@@ -543,7 +543,7 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
     const std::string gameFolder = lobby + game.folderName;
     ::CreateDirectoryA(gameFolder.c_str(), nullptr);
     const std::string launcher = gameFolder + "\\Launcher.exe";
-    ASSERT_TRUE(::CopyFileA((binary + "lobby\\gamelist\\tests\\command_recorder.exe").c_str(), launcher.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileA((binary + "lobby\\launch\\tests\\command_recorder.exe").c_str(), launcher.c_str(), FALSE));
     // The list file: the one game, remembered as the last game (selected after the fill).
     const std::string list = lobby + "LocalConfig.ini";
     ::WritePrivateProfileStringA("PARAM", "LocalGameCount", "1", list.c_str());

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lobby/gamelist/tests/win_test_support.h"
+#include "common/testing/win_test_support.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
 #include "lobby/skin/client_skin.h"

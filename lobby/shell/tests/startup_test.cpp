@@ -179,7 +179,11 @@ TEST_F(Startup, SecondStartOnlyWakesTheFirst) {
   HANDLE first = Start("VantoGame.exe", "-direct");
   HWND hwnd = WaitForWindow(15000);
   ASSERT_NE(hwnd, nullptr);
-  ShowWindow(hwnd, SW_MINIMIZE);
+  // The lobby may still be finishing its first show on a loaded machine; minimise until it stays so.
+  for (int tries = 0; tries < 50 && !IsIconic(hwnd); ++tries) {
+    ShowWindow(hwnd, SW_MINIMIZE);
+    Sleep(100);
+  }
   ASSERT_TRUE(IsIconic(hwnd));
 
   HANDLE second = Start("VantoGame.exe", "-direct");

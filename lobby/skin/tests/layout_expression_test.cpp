@@ -154,12 +154,6 @@ TEST(SkinRules, FoldersPicturesAndSectionKeys) {
   const char unterminated[] = {'K', '=', 'v'};  // walked only up to the given size
   EXPECT_EQ(SectionKeys(unterminated, sizeof(unterminated)), (std::vector<std::string>{"K"}));
 
-  const char section[] = "A = 1 \0b=\"q\"\0a=2\0C=' x '\0D\0E=\"\0F=0123456789\0\0G=1\0";
-  using Entries = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(SectionEntries(section, sizeof(section), 5),
-            (Entries{{"A", "1"}, {"b", "q"}, {"a", "1"}, {"C", " x "}, {"D", ""}, {"E", "\""},
-                     {"F", "01234"}}));
-
   EXPECT_EQ(FindCurrentSkinIndex({"A", "Blue", "C"}, "blue"), 1u);
   EXPECT_EQ(FindCurrentSkinIndex({"A", "Blue"}, "other"), 0u);
 }

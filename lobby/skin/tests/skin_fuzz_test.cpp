@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "common/profile_file.h"
 #include "lobby/skin/layout_expression.h"
 #include "lobby/skin/skin_rules.h"
 
@@ -61,7 +62,9 @@ TEST(SkinParsersFuzz, RandomisedInputsKeepTheInvariants) {
     const bool parsed = ParseFourIntegers(text, rect);
     EXPECT_EQ(parsed, Count(text, ',') >= 3) << text;
     (void)SectionKeys(text.data(), text.size());
-    (void)SectionEntries(text.data(), text.size());
+    const CProfileFile file(text);
+    (void)file.SectionBuffer("Region", text.size());
+    (void)file.GetString("Region", text.substr(0, 8), 260);
     (void)SkinKey(text);
 
     entries.emplace_back(i % 3 ? "Late" : Mutate("Early", random), text);

@@ -180,6 +180,31 @@ TEST_F(StoreFiles, CatalogueSectionsUrlsAndFlagship) {
   EXPECT_EQ(store.Catalogue[0].DownloadPage, "http://www.site.example/razedozo/plm/download_plm.shtml");
 }
 
+TEST_F(StoreFiles, DamagedCountsReadOnlyTheGamesThatAreThere) {
+  // Counts far above the file's names (and names out of order) take no longer than the file.
+  WriteAll(folder + "VTConfig.ini",
+           "[PARAM]\r\nGameCount=2000000000\r\nGame7=B\r\nGAME2=A\r\nGame02=Z\r\n"
+           "[A]\r\nGameGroup=MMORPG\r\nGameName=a\r\nGameGrade=\r\nGameType=AA\r\nGameURLDownLoad=\r\n"
+           "GameURLDownLoad_MAX=\r\nGameURLHome=\r\nGameURLHome_MAX=\r\nGameLaunchName=\r\n"
+           "[B]\r\nGameGroup=MMORPG\r\nGameName=b\r\nGameGrade=\r\nGameType=BB\r\nGameURLDownLoad=\r\n"
+           "GameURLDownLoad_MAX=\r\nGameURLHome=\r\nGameURLHome_MAX=\r\nGameLaunchName=\r\n"
+           "[Z]\r\nGameGroup=MMORPG\r\nGameName=z\r\nGameGrade=\r\nGameType=ZZ\r\nGameURLDownLoad=\r\n"
+           "GameURLDownLoad_MAX=\r\nGameURLHome=\r\nGameURLHome_MAX=\r\nGameLaunchName=\r\n");
+  WriteAll(folder + "LocalConfig.ini", "[PARAM]\r\nLocalGameCount=2147483647\r\n" +
+                                           Section(9, "Nine", "AA", "MMORPG", "C:\\Nine.exe") +
+                                           Section(3, "Three", "BB", "MMORPG", "C:\\Three.exe"));
+  const DWORD start = GetTickCount();
+  store.LoadGameStore();
+  store.LoadCatalogue();
+  EXPECT_LT(GetTickCount() - start, 60000u);  // only a hang fails this; the load takes milliseconds
+  ASSERT_EQ(store.Catalogue.size(), 2u);
+  EXPECT_EQ(store.Catalogue[0].Name, "a");  // Game2 before Game7, as a count from 1 reads them
+  EXPECT_EQ(store.Catalogue[1].Name, "b");
+  ASSERT_EQ(store.LocalGames.size(), 2u);
+  EXPECT_EQ(store.LocalGames[0].Name, "Three");
+  EXPECT_EQ(store.LocalGames[1].Name, "Nine");
+}
+
 TEST_F(StoreFiles, InstallerMarkerRegistersTheGameOnce) {
   WriteAll(folder + "VTConfig.ini",
            "[PARAM]\r\nGameCount=1\r\nGame1=P\r\n[P]\r\nGameGroup=MMORPG\r\nGameName=Orvanta\r\n"

@@ -37,6 +37,15 @@ TEST(SectionKeys, BlanksAndEqualsRemovedFirstOccurrenceWins) {
   EXPECT_EQ(Keys(std::string("Path=x", 6)), (std::vector<std::string>{"Path"}));
 }
 
+TEST(NumberedNames, OnlyTheNamesACountCanAskFor) {
+  const std::vector<std::string_view> names = {"Game3", "game1", "GAME2", "Game02", "Game0", "Game10",
+                                               "Gamex", "Game1", "Game", "Game99999999999", "Game4a"};
+  EXPECT_EQ(NumberedNames(names, "Game", 3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(NumberedNames(names, "Game", 2147483647), (std::vector<int>{1, 2, 3, 10}));
+  EXPECT_TRUE(NumberedNames(names, "Game", 0).empty());
+  EXPECT_TRUE(NumberedNames(names, "Game", -5).empty());
+}
+
 TEST(LocalSection, ExactlyFourKeysAndTheNameCut) {
   LocalGame game;
   std::vector<std::string> four = {"Name", "Type", "Group", "Path"};

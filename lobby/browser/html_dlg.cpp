@@ -1,0 +1,381 @@
+#include "lobby/browser/html_dlg.h"
+
+#include <mshtml.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "lobby/launch/default_browser.h"
+#include "lobby/launch/start_statistics.h"
+
+namespace vanto {
+
+namespace {
+
+// Releases a COM pointer on every path out of a scope.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { if (m_p) m_p->Release(); }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* operator->() const { return m_p; }
+  T* Get() const { return m_p; }
+  T** Receive() { if (m_p) m_p->Release(); m_p = nullptr; return &m_p; }
+  void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
+  explicit operator bool() const { return m_p != nullptr; }
+
+ private:
+  T* m_p = nullptr;
+};
+
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+  return wide;
+}
+
+// The pages of this thread whose messages go through the filter (window thread only).
+std::vector<CVTHtmlDlg*> g_filteredPages;
+HHOOK g_filterHook = nullptr;
+
+const DWORD kFlagsWithPaneBars = DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO;
+const DWORD kFlagsWithOwnBars = DOCHOSTUIFLAG_NO3DBORDER;
+
+}  // namespace
+
+// ---- CVTHtmlDlg ----
+
+CVTHtmlDlg::CVTHtmlDlg() : m_site(*this), m_startGameSink(*this), m_hostFlags(kFlagsWithPaneBars) {}
+
+CVTHtmlDlg::~CVTHtmlDlg() {
+  if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+  CloseBrowser();
+  UnregisterFilter();
+}
+
+void CVTHtmlDlg::SetPaneScrollBars(bool paneDrawsBars) {
+  // Read by the control when a document starts, through GetHostInfo.
+  m_hostFlags = paneDrawsBars ? kFlagsWithPaneBars : kFlagsWithOwnBars;
+}
+
+BOOL CVTHtmlDlg::OnInitDialog(HWND, LPARAM) {
+  RegisterFilter();
+  return FALSE;
+}
+
+bool CVTHtmlDlg::CreateBrowser() {
+  const HRESULT ole = ::OleInitialize(nullptr);
+  m_oleInitialized = SUCCEEDED(ole);
+  if (::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                         reinterpret_cast<void**>(&m_browserObject)) != S_OK ||
+      !m_browserObject) {
+    m_browserObject = nullptr;
+    return false;
+  }
+  RECT client = GetClientRect();
+  if (FAILED(m_browserObject->SetClientSite(&m_site)) ||
+      FAILED(m_browserObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &m_site, 0, m_hWnd,
+                                     &client)) ||
+      FAILED(m_browserObject->QueryInterface(IID_IWebBrowser2,
+                                             reinterpret_cast<void**>(&m_browser)))) {
+    CloseBrowser();
+    return false;
+  }
+  ComPtr<IConnectionPointContainer> container;
+  if (SUCCEEDED(m_browser->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid())) &&
+      SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_eventPoint)) &&
+      m_eventPoint) {
+    if (FAILED(m_eventPoint->Advise(static_cast<IDispatch*>(&m_site), &m_eventCookie))) {
+      m_eventPoint->Release();
+      m_eventPoint = nullptr;
+      m_eventCookie = 0;
+    }
+  }
+  // New windows are the default browser's business; dialogs would block the lobby.
+  m_browser->put_Silent(VARIANT_TRUE);
+  m_browser->put_RegisterAsBrowser(VARIANT_FALSE);
+  return true;
+}
+
+void CVTHtmlDlg::CloseBrowser() {
+  DisconnectStartGame();
+  if (m_eventPoint) {
+    m_eventPoint->Unadvise(m_eventCookie);
+    m_eventPoint->Release();
+    m_eventPoint = nullptr;
+    m_eventCookie = 0;
+  }
+  if (m_browser) {
+    m_browser->Stop();
+    m_browser->Release();
+    m_browser = nullptr;
+  }
+  if (m_browserObject) {
+    m_browserObject->Close(OLECLOSE_NOSAVE);
+    m_browserObject->SetClientSite(nullptr);
+    m_browserObject->Release();
+    m_browserObject = nullptr;
+  }
+  if (m_oleInitialized) {
+    ::OleUninitialize();
+    m_oleInitialized = false;
+  }
+}
+
+void CVTHtmlDlg::OnDestroy() {
+  CloseBrowser();
+  UnregisterFilter();
+  SetMsgHandled(false);
+}
+
+void CVTHtmlDlg::OnSize(UINT type, SIZE size) {
+  if (type == SIZE_MINIMIZED || !m_browserObject) return;
+  ComPtr<IOleInPlaceObject> inPlace;
+  if (SUCCEEDED(m_browserObject->QueryInterface(IID_IOleInPlaceObject, inPlace.ReceiveVoid()))) {
+    const RECT area{0, 0, size.cx, size.cy};
+    inPlace->SetObjectRects(&area, &area);
+  }
+}
+
+BOOL CVTHtmlDlg::OnEraseBackground(HDC dc) {
+  // Until a page shows, the pane's background shows through (also when no engine can draw).
+  HWND parent = GetParent();
+  if (!parent) return FALSE;
+  POINT origin{0, 0};
+  ::MapWindowPoints(m_hWnd, parent, &origin, 1);
+  POINT previous{};
+  ::OffsetViewportOrgEx(dc, -origin.x, -origin.y, &previous);
+  ::SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  ::SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+  return TRUE;
+}
+
+void CVTHtmlDlg::Navigate(const std::string& url) {
+  if (url.empty()) return;
+  // The control is made when the first page is wanted, and only once the windows have painted:
+  // loading it takes a while (hundreds of milliseconds), and the filled game list should not
+  // wait for it. A timer comes after painting; later addresses replace the waiting one.
+  // Without a control the dialog still lives and the pane shows its background.
+  if (!m_browserAttempted) {
+    m_firstUrl = url;
+    if (m_hWnd) SetTimer(kCreateBrowserTimer, 1);
+    return;
+  }
+  NavigateNow(url);
+}
+
+void CVTHtmlDlg::OnTimer(UINT_PTR id) {
+  if (id != kCreateBrowserTimer) {
+    SetMsgHandled(false);
+    return;
+  }
+  KillTimer(kCreateBrowserTimer);
+  if (m_browserAttempted) return;
+  m_browserAttempted = true;
+  CreateBrowser();
+  NavigateNow(m_firstUrl);
+}
+
+void CVTHtmlDlg::NavigateNow(const std::string& url) {
+  if (!m_browser || url.empty()) return;
+  BSTR address = ::SysAllocString(Widen(url).c_str());
+  if (!address) return;
+  VARIANT empty;
+  ::VariantInit(&empty);
+  m_browser->Navigate(address, &empty, &empty, &empty, &empty);
+  ::SysFreeString(address);
+}
+
+IHTMLDocument2* CVTHtmlDlg::CurrentDocument() {
+  if (!m_browser) return nullptr;
+  ComPtr<IDispatch> document;
+  if (FAILED(m_browser->get_Document(document.Receive())) || !document) return nullptr;
+  IHTMLDocument2* html = nullptr;
+  if (FAILED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&html))))
+    return nullptr;
+  return html;
+}
+
+void CVTHtmlDlg::ScrollTo(int x, int y) {
+  IHTMLDocument2* document = CurrentDocument();
+  if (!document) return;
+  ComPtr<IHTMLWindow2> window;
+  if (SUCCEEDED(document->get_parentWindow(window.Receive())) && window) window->scrollTo(x, y);
+  document->Release();
+}
+
+void CVTHtmlDlg::OnBeforeNavigate() { m_documentComplete = false; }
+
+bool CVTHtmlDlg::IsInnerFrame(IDispatch* frame) {
+  if (!frame || !m_browser) return false;
+  ComPtr<IUnknown> frameUnknown;
+  ComPtr<IUnknown> browserUnknown;
+  frame->QueryInterface(IID_IUnknown, frameUnknown.ReceiveVoid());
+  m_browser->QueryInterface(IID_IUnknown, browserUnknown.ReceiveVoid());
+  return frameUnknown.Get() != browserUnknown.Get();
+}
+
+void CVTHtmlDlg::OnNavigateComplete(IDispatch* frame) {
+  // Frames inside a page navigate and complete too; only the page itself has the size the
+  // pane shows, so a frame (an advertisement reloading, say) leaves the bars alone.
+  if (IsInnerFrame(frame)) return;
+  if (HWND parent = GetParent()) ::SendMessageA(parent, kPageNavigatedMessage, 0, 0);
+}
+
+void CVTHtmlDlg::OnDocumentComplete(IDispatch* frame) {
+  if (IsInnerFrame(frame)) return;
+  m_documentComplete = true;
+  ConnectStartGame();
+  if (!::IsWindowVisible(m_hWnd)) ShowWindow(SW_SHOWNA);
+  SendPageSize();
+}
+
+void CVTHtmlDlg::SendPageSize() {
+  long width = 0;
+  long height = 0;
+  if (IHTMLDocument2* document = CurrentDocument()) {
+    ComPtr<IHTMLElement> body;
+    ComPtr<IHTMLElement2> body2;
+    if (SUCCEEDED(document->get_body(body.Receive())) && body &&
+        SUCCEEDED(body->QueryInterface(IID_IHTMLElement2, body2.ReceiveVoid())) && body2) {
+      if (FAILED(body2->get_scrollWidth(&width))) width = 0;
+      if (FAILED(body2->get_scrollHeight(&height))) height = 0;
+    }
+    document->Release();
+  }
+  if (HWND parent = GetParent())
+    ::SendMessageA(parent, kPageSizeMessage, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
+}
+
+void CVTHtmlDlg::ConnectStartGame() {
+  DisconnectStartGame();
+  IHTMLDocument2* document = CurrentDocument();
+  if (!document) return;
+  ComPtr<IHTMLDocument3> document3;
+  ComPtr<IHTMLElement> element;
+  ComPtr<IConnectionPointContainer> container;
+  BSTR id = ::SysAllocString(L"startgame");
+  if (id && SUCCEEDED(document->QueryInterface(IID_IHTMLDocument3, document3.ReceiveVoid())) &&
+      SUCCEEDED(document3->getElementById(id, element.Receive())) && element &&
+      SUCCEEDED(element->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid())) &&
+      SUCCEEDED(container->FindConnectionPoint(kHtmlElementEvents2, &m_clickPoint)) &&
+      m_clickPoint) {
+    if (FAILED(m_clickPoint->Advise(&m_startGameSink, &m_clickCookie))) {
+      m_clickPoint->Release();
+      m_clickPoint = nullptr;
+      m_clickCookie = 0;
+    }
+  }
+  if (id) ::SysFreeString(id);
+  document->Release();
+}
+
+void CVTHtmlDlg::DisconnectStartGame() {
+  if (!m_clickPoint) return;
+  m_clickPoint->Unadvise(m_clickCookie);
+  m_clickPoint->Release();
+  m_clickPoint = nullptr;
+  m_clickCookie = 0;
+}
+
+bool CVTHtmlDlg::OnNewWindowRequest(const std::string& url) {
+  return !url.empty() && OpenInDefaultBrowser(url);
+}
+
+HRESULT CVTHtmlDlg::OnStartGameClick() {
+  StatButtonParam = kStartGameButtonParam;
+  HWND main = m_hWnd ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr;
+  HWND gameList = main ? ::GetDlgItem(main, kGameListId) : nullptr;
+  if (gameList) ::SendMessageA(gameList, kStartGameMessage, 0, 0);
+  // A failure tells the page that its own click handling goes no further.
+  return E_FAIL;
+}
+
+// ---- message filter ----
+
+CVTHtmlDlg::FilterAction CVTHtmlDlg::ChooseFilterAction(UINT message, POINT screenPoint,
+                                                        const RECT& windowRect,
+                                                        bool documentComplete, bool hasOwner) {
+  switch (message) {
+    case WM_MBUTTONDOWN:
+      return FilterAction::kSwallow;
+    case WM_MOUSEMOVE: {
+      RECT inner = windowRect;
+      ::InflateRect(&inner, -kMouseMargin, -kMouseMargin);
+      return ::PtInRect(&inner, screenPoint) ? FilterAction::kPass
+                                             : FilterAction::kReleaseCaptureAndSwallow;
+    }
+    case WM_MOUSEWHEEL:
+      // During loading a wheel turn does nothing at all.
+      return documentComplete && hasOwner ? FilterAction::kForwardWheel : FilterAction::kSwallow;
+    default:
+      return FilterAction::kPass;
+  }
+}
+
+bool CVTHtmlDlg::FilterMessage(MSG& msg) {
+  if (msg.message != WM_MBUTTONDOWN && msg.message != WM_MOUSEMOVE && msg.message != WM_MOUSEWHEEL)
+    return false;
+  // The cursor position the message itself carries, for a move in the target's client area.
+  POINT point{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+  if (msg.message == WM_MOUSEMOVE) ::ClientToScreen(msg.hwnd, &point);
+  const FilterAction action = ChooseFilterAction(msg.message, point, GetWindowRect(),
+                                                 m_documentComplete, m_owner != nullptr);
+  switch (action) {
+    case FilterAction::kPass:
+      return false;
+    case FilterAction::kReleaseCaptureAndSwallow:
+      ::ReleaseCapture();
+      return true;
+    case FilterAction::kForwardWheel:
+      ::SendMessageA(m_owner, kPageWheelMessage, msg.wParam, msg.lParam);
+      return true;
+    case FilterAction::kSwallow:
+      return true;
+  }
+  return false;
+}
+
+LRESULT CALLBACK CVTHtmlDlg::MessageFilterHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE) {
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    try {
+      for (CVTHtmlDlg* page : g_filteredPages) {
+        if (!page->m_hWnd || !msg->hwnd) continue;
+        if (msg->hwnd != page->m_hWnd && !::IsChild(page->m_hWnd, msg->hwnd)) continue;
+        // A message taken away becomes one that nobody acts on.
+        if (page->FilterMessage(*msg)) msg->message = WM_NULL;
+        break;
+      }
+    } catch (...) {
+    }
+  }
+  return ::CallNextHookEx(g_filterHook, code, wParam, lParam);
+}
+
+void CVTHtmlDlg::RegisterFilter() {
+  if (std::find(g_filteredPages.begin(), g_filteredPages.end(), this) != g_filteredPages.end())
+    return;
+  g_filteredPages.push_back(this);
+  if (!g_filterHook)
+    g_filterHook = ::SetWindowsHookExA(WH_GETMESSAGE, MessageFilterHook, nullptr,
+                                       ::GetCurrentThreadId());
+}
+
+void CVTHtmlDlg::UnregisterFilter() {
+  auto it = std::find(g_filteredPages.begin(), g_filteredPages.end(), this);
+  if (it == g_filteredPages.end()) return;
+  g_filteredPages.erase(it);
+  if (g_filteredPages.empty() && g_filterHook) {
+    ::UnhookWindowsHookEx(g_filterHook);
+    g_filterHook = nullptr;
+  }
+}
+
+}  // namespace vanto

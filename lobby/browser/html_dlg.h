@@ -1,0 +1,120 @@
+// CVTHtmlDlg: the page host inside the browser pane. A borderless dialog that holds the
+// platform's web browser control, reports page sizes and finished navigations to the pane,
+// turns a click on the page element "startgame" into a game start, and opens pages that ask
+// for a new window in the player's default browser.
+#pragma once
+
+#include <windows.h>
+#include <exdisp.h>
+#include <mshtmhst.h>
+#include <mshtml.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "common/ui/dialog.h"
+#include "lobby/browser/html_dlg_resource.h"
+#include "lobby/browser/html_dlg_site.h"
+#include "lobby/browser/web_browse_wnd.h"
+
+namespace vanto {
+
+class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
+ public:
+  enum { IDD = IDD_HTML_DIALOG };
+  static constexpr const char* kStartGameElement = "startgame";
+  // The main window's child that takes the start request (WM_USER + 3).
+  static constexpr int kGameListId = 129;
+  static constexpr UINT kStartGameMessage = WM_USER + 3;
+  static constexpr int kStartGameButtonParam = 1;
+  // Mouse moves closer than this to the dialog's edge are not given to the page.
+  static constexpr int kMouseMargin = 10;
+
+  CVTHtmlDlg();
+  ~CVTHtmlDlg() override;
+
+  // CBrowserPageHost
+  HWND CreatePage(HWND parent) override { return Create(parent); }
+  void SetPageOwner(HWND owner) override { m_owner = owner; }
+  void NavigatePage(const std::string& url) override { Navigate(url); }
+  void ScrollPageTo(int x, int y) override { ScrollTo(x, y); }
+  void SetPaneScrollBars(bool paneDrawsBars) override;
+
+  // Loads `url` (GBK text); an empty address is ignored. The browser control is made for the
+  // first address, a moment later (after the windows have painted), and loads the latest
+  // address given until then.
+  void Navigate(const std::string& url);
+  // Scrolls the current document's window to (x, y).
+  void ScrollTo(int x, int y);
+
+  bool HasBrowser() const { return m_browser != nullptr; }
+  bool DocumentComplete() const { return m_documentComplete; }
+  HWND Owner() const { return m_owner; }
+  DWORD HostFlags() const { return m_hostFlags; }
+  // The receiver of the control's events, as the control calls it.
+  IDispatch* BrowserEvents() { return static_cast<IDispatch*>(&m_site); }
+  IDispatch* StartGameEvents() { return &m_startGameSink; }
+
+  // What the message filter does with a message for the dialog or a window inside it.
+  enum class FilterAction { kPass, kSwallow, kReleaseCaptureAndSwallow, kForwardWheel };
+  static FilterAction ChooseFilterAction(UINT message, POINT screenPoint, const RECT& windowRect,
+                                         bool documentComplete, bool hasOwner);
+
+  // Event handling, called by the site and the sinks.
+  void OnBeforeNavigate();
+  // `frame` is the control or a frame inside its page (null: the page itself).
+  void OnNavigateComplete(IDispatch* frame);
+  void OnDocumentComplete(IDispatch* frame);
+  // Opens `url` in the default browser; true when the control's new window is to be cancelled.
+  bool OnNewWindowRequest(const std::string& url);
+  HRESULT OnStartGameClick();
+
+  BEGIN_MSG_MAP(CVTHtmlDlg)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MSG_WM_SIZE(OnSize)
+    MSG_WM_ERASEBKGND(OnEraseBackground)
+    MSG_WM_DESTROY(OnDestroy)
+    MSG_WM_TIMER(OnTimer)
+  END_MSG_MAP()
+
+ private:
+  friend class CHtmlDlgSite;
+  BOOL OnInitDialog(HWND focus, LPARAM initParam);
+  void OnSize(UINT type, SIZE size);
+  BOOL OnEraseBackground(HDC dc);
+  void OnDestroy();
+  void OnTimer(UINT_PTR id);
+
+  static constexpr UINT_PTR kCreateBrowserTimer = 1;
+  bool CreateBrowser();
+  void NavigateNow(const std::string& url);
+  void CloseBrowser();
+  void ConnectStartGame();
+  void DisconnectStartGame();
+  void SendPageSize();
+  IHTMLDocument2* CurrentDocument();  // AddRef'ed, or null
+  bool IsInnerFrame(IDispatch* frame);
+
+  static LRESULT CALLBACK MessageFilterHook(int code, WPARAM wParam, LPARAM lParam);
+  // Returns whether the message was taken away from the page.
+  bool FilterMessage(MSG& msg);
+  void RegisterFilter();
+  void UnregisterFilter();
+
+  CHtmlDlgSite m_site;
+  CStartGameSink m_startGameSink;
+  IOleObject* m_browserObject = nullptr;
+  IWebBrowser2* m_browser = nullptr;
+  IConnectionPoint* m_eventPoint = nullptr;
+  DWORD m_eventCookie = 0;
+  IConnectionPoint* m_clickPoint = nullptr;
+  DWORD m_clickCookie = 0;
+  bool m_browserAttempted = false;
+  std::string m_firstUrl;  // waits for the control
+  bool m_oleInitialized = false;
+  bool m_documentComplete = false;
+  HWND m_owner = nullptr;
+  DWORD m_hostFlags;
+};
+
+}  // namespace vanto
