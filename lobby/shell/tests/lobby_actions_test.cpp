@@ -106,8 +106,7 @@ class LobbyActions : public ::testing::Test {
     ::GetTempPathA(MAX_PATH, temp);
     folder = std::string(temp) + "vanto_lobby_actions_test\\";
     ::CreateDirectoryA(folder.c_str(), nullptr);
-    shots = WindowsFolderFromEnv("VANTO_BINARY_DIR") + "screenshots\\";
-    ::CreateDirectoryA(shots.c_str(), nullptr);
+    shots = vanto::testing_support::ScreenshotFolder();
   }
   static void TearDownTestSuite() {
     delete skin;
