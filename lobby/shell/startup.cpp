@@ -97,6 +97,10 @@ CVANTOLobbyShellApp::~CVANTOLobbyShellApp() {
 
 CVANTOLobbyShellApp& CVANTOLobbyShellApp::Instance() { return *g_app; }
 
+void CVANTOLobbyShellApp::PrepareProcess() {
+  ::SetErrorMode(::SetErrorMode(SEM_FAILCRITICALERRORS) | SEM_FAILCRITICALERRORS);
+}
+
 bool CVANTOLobbyShellApp::RunFirstStep() {
   WaitForReplacedLobby();
   HWND running = ::FindWindowA(nullptr, kWindowTitle);

@@ -554,6 +554,8 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
     ::WritePrivateProfileStringA("Game1", "Path", launcher.c_str(), list.c_str());
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, list.c_str());
     ::DeleteFileA((root + "stat.log").c_str());
+    // A slow statistics server: the lobby gives the request two seconds before it ends.
+    std::ofstream(root + "faults.txt", std::ios::binary) << "/stat.html=slow:3000\n";
 
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
@@ -581,7 +583,7 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
     const DWORD ended = ::GetTickCount();
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
-    EXPECT_GE(ended - pressed, 490u) << game.code;
+    EXPECT_GE(ended - pressed, game.statistics ? 1900u : 490u) << game.code;
 
     std::string recorded;
     for (int i = 0; i < 100 && recorded.find('\n') == std::string::npos; ++i) {
@@ -615,6 +617,7 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
       EXPECT_EQ(ReadAll(root + "stat.log"), "") << "no statistics for " << game.code;
     }
   }
+  ::DeleteFileA((root + "faults.txt").c_str());
 }
 
 }  // namespace

@@ -353,5 +353,12 @@ TEST_F(MainWindowTest, ScreenshotsOfBothSkins) {
   }
 }
 
+// Wine shows no "no disk" box either way; the setting itself is what the lobby relies on.
+TEST(LobbyProcess, CriticalErrorsFailQuietly) {
+  const UINT before = ::SetErrorMode(0);
+  CVANTOLobbyShellApp::PrepareProcess();
+  EXPECT_TRUE(::SetErrorMode(before) & SEM_FAILCRITICALERRORS);
+}
+
 }  // namespace
 }  // namespace vanto
