@@ -3,9 +3,11 @@
 #   VantoGame-<version>.zip         the program folder (VantoGame.exe, Tellback.exe, Skin\, Servers.ini)
 #   VantoGame-<version>-setup.exe   the Windows installer
 #   VantoGame.zip                   the self-update package the publisher serves
-# Usage: make-dist.sh PROGRAM_DIR OUT_DIR VERSION SERVERS_INI ICON
+#   vanto-publisher                 the publisher's tool (native): keys, signing the catalogue
+#                                   with the package's digest, checking it
+# Usage: make-dist.sh PROGRAM_DIR OUT_DIR VERSION SERVERS_INI ICON PUBLISHER_TOOL
 set -euo pipefail
-program=$1 out=$2 version=$3 servers=$4 icon=$5
+program=$1 out=$2 version=$3 servers=$4 icon=$5 tool=$6
 here=$(cd "$(dirname "$0")" && pwd)
 stage="$out/stage"
 rm -rf "$stage" && mkdir -p "$stage"
@@ -17,6 +19,7 @@ rm -f "$out/VantoGame-$version.zip" "$out/VantoGame.zip"
 (cd "$stage" && zip -q -r -X "$out/VantoGame-$version.zip" VantoGame.exe Tellback.exe Servers.ini Skin)
 
 "$here/make-package.sh" "$stage/VantoGame.exe" "$stage/Tellback.exe" "$stage/Skin" "$out/VantoGame.zip"
+cp "$tool" "$out/vanto-publisher"
 
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$icon" \
   -DOUTFILE="$out/VantoGame-$version-setup.exe" "$here/VantoGame.nsi"

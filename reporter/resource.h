@@ -4,6 +4,9 @@
 #define IDD_TELLBACK 129
 #define IDI_TELLBACK 130
 
+// The cancel button is control 1 (the id the dialog manager gives "OK"): Esc, which sends 2,
+// then finds no button and does nothing.
+#define IDC_CANCEL_SEND 1
 #define IDC_SEND 1001
 #define IDC_SMALL_INFO 1002
 #define IDC_LINK_DETAIL 1003

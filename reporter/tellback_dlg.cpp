@@ -142,6 +142,22 @@ void CPlaceholderCtrl::OnPrintClient(HDC dc, UINT) {
   PaintPlaceholder(dc, GetClientRect(), m_text, Font());
 }
 
+// ---- edit boxes that keep Esc
+
+LRESULT CEscapeProofEdit::OnGetDlgCode(UINT, WPARAM, LPARAM lParam) {
+  const MSG* key = reinterpret_cast<const MSG*>(lParam);
+  // Asked about Esc, the box takes it itself (and drops it) rather than closing the dialog.
+  if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) && key->wParam == VK_ESCAPE)
+    return DLGC_WANTMESSAGE;
+  SetMsgHandled(false);
+  return 0;
+}
+
+LRESULT CEscapeProofEdit::OnKey(UINT, WPARAM wParam, LPARAM) {
+  if (wParam != VK_ESCAPE) SetMsgHandled(false);
+  return 0;
+}
+
 // ---- the dialog
 
 CTellbackDlg::CTellbackDlg(const TellbackHandOff& handOff, const std::string& extraInfoPath,
@@ -171,6 +187,8 @@ BOOL CTellbackDlg::OnInitDialog(HWND, LPARAM) {
   ::SetDlgItemTextA(m_hWnd, IDC_TITLE, m_handOff.title.c_str());
   SetUpLinks();
   SetUpPlaceholder();
+  m_smallInfoEdit.SubclassWindow(GetDlgItem(IDC_SMALL_INFO));
+  m_attachEdit.SubclassWindow(GetDlgItem(IDC_ATTACH));
   SetTimer(kPlaceholderTimer, kPlaceholderInterval);
   SetUpRepairTooltip();
   ::SetFocus(GetDlgItem(IDC_ATTACH));
@@ -392,11 +410,7 @@ void CTellbackDlg::SilentSendAndEnd() {
   EndReporter(IDCANCEL);
 }
 
-void CTellbackDlg::OnCancel(UINT, int, HWND) {
-  // The dialog manager turns Esc into this command; Esc is meant to do nothing.
-  if (::GetKeyState(VK_ESCAPE) < 0) return;
-  SilentSendAndEnd();
-}
+void CTellbackDlg::OnCancel(UINT, int, HWND) { SilentSendAndEnd(); }
 
 void CTellbackDlg::OnClose() { SilentSendAndEnd(); }
 

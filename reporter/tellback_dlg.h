@@ -53,6 +53,21 @@ class CLinkCtrl : public ui::CWindowImpl<CLinkCtrl> {
   void OnLButtonUp(UINT, POINT);
 };
 
+// A multi-line edit box of the dialog that keeps Esc to itself: such a box would otherwise
+// close its dialog on Esc, and Esc is meant to do nothing.
+class CEscapeProofEdit : public ui::CWindowImpl<CEscapeProofEdit> {
+ public:
+  BEGIN_MSG_MAP(CEscapeProofEdit)
+    MESSAGE_HANDLER_EX(WM_GETDLGCODE, OnGetDlgCode)
+    MESSAGE_HANDLER_EX(WM_KEYDOWN, OnKey)
+    MESSAGE_HANDLER_EX(WM_CHAR, OnKey)
+  END_MSG_MAP()
+
+ private:
+  LRESULT OnGetDlgCode(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnKey(UINT msg, WPARAM wParam, LPARAM lParam);
+};
+
 // The grey hint laid over the empty comment box.
 class CPlaceholderCtrl : public ui::CWindowImpl<CPlaceholderCtrl> {
  public:
@@ -89,7 +104,7 @@ class CTellbackDlg : public ui::CDialogImpl<CTellbackDlg> {
     MSG_WM_TIMER(OnTimer)
     MSG_WM_CLOSE(OnClose)
     COMMAND_ID_HANDLER_EX(IDC_SEND, OnSend)
-    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    COMMAND_ID_HANDLER_EX(IDC_CANCEL_SEND, OnCancel)
   END_MSG_MAP()
 
   // State the tests look at.
@@ -157,6 +172,7 @@ class CTellbackDlg : public ui::CDialogImpl<CTellbackDlg> {
   UniqueFont m_linkFont;
   CLinkCtrl m_detailLink, m_winDbgLink, m_repairLink;
   CPlaceholderCtrl m_placeholder;
+  CEscapeProofEdit m_smallInfoEdit, m_attachEdit;
   HWND m_tooltip = nullptr;
 };
 

@@ -2,20 +2,29 @@
 """Writes the demo publisher's files: a catalogue on the three mirrors and the web pages.
 
 Usage: make_demo.py SERVER_ROOT WEB_BASE [--package ZIP --announce VERSION]
+                    [--sign TOOL KEY] [--serial N]
 SERVER_ROOT is the --root folder of tools/publisher_server.py; WEB_BASE the address of its main
-port ("http://127.0.0.1:<port>"), used in the catalogue's page addresses. Texts are written in
+port ("https://127.0.0.1:<port>"), used in the catalogue's page addresses. Texts are written in
 GBK, as the publisher's files are.
 
 The catalogue announces the lobby's own version (common/version.h), so nothing is updated.
 With --package and --announce it announces VERSION instead and serves ZIP as the update
 package (www/update/VantoGame.zip), its SHA-256 in NewVTZoruSha256. Run it again while the
 server runs to change what the next start of the lobby finds.
+
+With --sign the publisher's tool TOOL (vanto-publisher) signs the catalogue with the key file
+KEY, filling in the package's digest, as a publisher does; VTConfig.ini.sig lies beside the
+catalogue on every mirror. The catalogue's CatalogueSerial is N (default: the current Unix
+time, so that every run raises it) and it expires in 30 days.
 """
 import argparse
+import datetime
 import hashlib
 import os
 import re
 import shutil
+import subprocess
+import time
 
 # (section, group, name, grade, code, launcher)
 GAMES = [
@@ -56,7 +65,7 @@ def current_version():
         return re.search(r'define VANTO_VERSION_TEXT "([0-9.]+)"', f.read()).group(1)
 
 
-def catalogue(web, newest, sha256=None):
+def catalogue(web, newest, serial, package, sha256=None):
     lines = ["[PARAM]", "GameCount=%d" % len(GAMES)]
     lines += ["Game%d=%s" % (i + 1, g[0]) for i, g in enumerate(GAMES)]
     for section, group, name, grade, code, launcher in GAMES:
@@ -71,10 +80,11 @@ def catalogue(web, newest, sha256=None):
     for key in SITE:
         lines.append("%s=%s/site/%s.html" % (key, web, key.lower()))
         lines.append("%s_MAX=%s/site/%s_max.html" % (key, web, key.lower()))
+    expires = datetime.datetime.now(datetime.timezone.utc).date() + datetime.timedelta(days=30)
     lines += ["", "[Version]", "NewVTZoru=" + newest,
-              "NewVTZoruUrl1=%s/update/VantoGame.zip" % web,
-              "NewVTZoruUrl2=%s/update/VantoGame.zip" % web,
-              "NewVTZoruUrl3=%s/update/VantoGame.zip" % web]
+              "CatalogueSerial=%d" % serial, "CatalogueExpires=" + expires.isoformat()]
+    if package:
+        lines += ["NewVTZoruUrl%d=%s/update/VantoGame.zip" % (n, web) for n in (1, 2, 3)]
     if sha256:
         lines.append("NewVTZoruSha256=" + sha256)
     return "\n".join(lines) + "\n"
@@ -86,20 +96,36 @@ def main():
     parser.add_argument("web")
     parser.add_argument("--package", help="update package to serve")
     parser.add_argument("--announce", help="version the catalogue announces with --package")
+    parser.add_argument("--sign", nargs=2, metavar=("TOOL", "KEY"),
+                        help="sign the catalogue with the publisher's tool and key file")
+    parser.add_argument("--serial", type=int, default=int(time.time()))
     args = parser.parse_args()
     root, web = args.root, args.web.rstrip("/")
     if bool(args.package) != bool(args.announce):
         parser.error("--package and --announce go together")
     sha256 = None
+    target = None
     if args.package:
         target = os.path.join(root, "www", "update", "VantoGame.zip")
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(args.package, target)
-        with open(target, "rb") as f:
-            sha256 = hashlib.sha256(f.read()).hexdigest()
-    text = catalogue(web, args.announce or current_version(), sha256)
-    for n in (1, 2, 3):
-        write(os.path.join(root, "mirror%d" % n, "plmtest", "VantoGame", "VTConfig.ini"), text)
+        if not args.sign:
+            with open(target, "rb") as f:
+                sha256 = hashlib.sha256(f.read()).hexdigest()
+    text = catalogue(web, args.announce or current_version(), args.serial, bool(target), sha256)
+    first = os.path.join(root, "mirror1", "plmtest", "VantoGame", "VTConfig.ini")
+    write(first, text)
+    files = [first]
+    if args.sign:
+        tool, key = args.sign
+        subprocess.run([tool, "sign", key, first] + (["--package", target] if target else []),
+                       check=True, stdout=subprocess.DEVNULL)
+        files.append(first + ".sig")
+    for n in (2, 3):
+        for path in files:
+            copy = path.replace(os.sep + "mirror1" + os.sep, os.sep + "mirror%d" % n + os.sep)
+            os.makedirs(os.path.dirname(copy), exist_ok=True)
+            shutil.copyfile(path, copy)
     www = os.path.join(root, "www")
     for section, group, name, grade, code, launcher in GAMES:
         for page in ("home", "home_max", "download", "download_max"):

@@ -4,7 +4,8 @@
 Listens on 127.0.0.1 only and stops by itself after --max-seconds.
 
     publisher_server.py --root DIR [--clean] [--mirrors 3] [--max-seconds 600]
-                        [--port-file FILE] [--fault [PORT:]PATH=MODE ...] [-- COMMAND ...]
+                        [--port-file FILE] [--fault [PORT:]PATH=MODE ...] [--tls-dir DIR]
+                        [-- COMMAND ...]
 
 --clean empties DIR first. Tests that need the server are declared in CMake with
 vanto_add_test(... PUBLISHER), which runs the test executable as COMMAND of this server.
@@ -14,12 +15,24 @@ ephemeral. The first line on stdout is
     PORTS main=<p> mirror1=<p> mirror2=<p> mirror3=<p>
 and --port-file receives the same line. In Servers.ini every server key (CatalogueMirror1..3,
 WebSite, Statistics, CrashServer1/2) is then "http://127.0.0.1:<port>".
+
+HTTPS: with --tls-dir (default: $VANTO_TEST_CA when that folder is ready, see tools/test-ca.sh)
+every port has an HTTPS twin serving the same files and faults under the same name, listed
+after the others as https-main=<p> https-mirror1=<p> ...; its address is
+"https://127.0.0.1:<port>". Each connection gets the certificate localhost.pem of the folder
+unless a fault switch "PORT:tls=MODE" (or "tls=MODE" for every port) names another:
+    wrongname     a certificate of the same CA for another host name
+    expired       a certificate of the same CA, expired
+    unknownca     a certificate from a CA the client does not trust
+A refused certificate is logged in requests.log as "<port-name> TLS handshake failed (<mode>)"
+(or "... TLS closed without a request (<mode>)" when the client refuses it after the handshake).
 With a COMMAND after "--", the server runs it with these variables added to its environment,
 stops when it ends and exits with its exit code:
     VANTO_PUBLISHER_ROOT       DIR as given (absolute Unix path)
     VANTO_PUBLISHER_ROOT_WIN   the same as Wine sees it ("Z:\\...")
     VANTO_PUBLISHER_PORT       the main port
     VANTO_PUBLISHER_MIRRORS    mirror ports, comma separated
+    VANTO_PUBLISHER_TLS_PORT, VANTO_PUBLISHER_TLS_MIRRORS   the same for HTTPS (with TLS)
 
 Files under DIR (read at every request, so a test may change them while the server runs):
     www/...                   served on every port (pages, update packages, anything)
@@ -59,6 +72,7 @@ import re
 import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import sys
 import threading
@@ -91,6 +105,10 @@ class State:
         except OSError:
             pass
         return table
+
+    def tls_mode(self, port_name):
+        table = self.faults()
+        return table.get(port_name + ":tls", table.get("tls", ""))
 
     def fault_for(self, port_name, path):
         table = self.faults()
@@ -161,6 +179,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def remaining_life(self):
         return max(0.0, self.state.deadline - time.monotonic())
+
+    # On HTTPS ports the handshake runs here, on the request's thread, so that a client that
+    # stalls it holds up no one else.
+    def setup(self):
+        self.tls_failed = False
+        if isinstance(self.request, ssl.SSLSocket):
+            try:
+                self.request.do_handshake()
+            except (ssl.SSLError, OSError):
+                self.tls_failed = True
+                self.state.log("requests.log", ("%s TLS handshake failed (%s)" % (
+                    self.port_name, self.request.tls_mode or "localhost")).encode())
+        super().setup()
+
+    def handle(self):
+        if self.tls_failed:
+            return
+        self.raw_requestline = b""
+        try:
+            super().handle()
+        finally:
+            # A client that refuses the certificate after the handshake sends no request.
+            if isinstance(self.request, ssl.SSLSocket) and not self.raw_requestline:
+                self.state.log("requests.log", ("%s TLS closed without a request (%s)" % (
+                    self.port_name, self.request.tls_mode or "localhost")).encode())
 
     def do_GET(self):
         self.handle_request(b"")
@@ -320,6 +363,41 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        # Clients that refuse a certificate or go away mid-answer are part of the tests.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLError, socket.timeout)):
+            super().handle_error(request, client_address)
+
+
+class TlsContexts:
+    """One server context per certificate of the CA folder (tools/test-ca.sh)."""
+    MODES = ("localhost", "wrongname", "expired", "unknownca")
+
+    def __init__(self, folder):
+        self.contexts = {}
+        for mode in self.MODES:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(os.path.join(folder, mode + ".pem"),
+                                    os.path.join(folder, mode + ".key"))
+            self.contexts[mode] = context
+
+    @staticmethod
+    def usable(folder):
+        return bool(folder) and os.path.exists(os.path.join(folder, "ready"))
+
+
+class TlsServer(Server):
+    """An HTTPS port: the certificate is chosen for each connection from the fault switches."""
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        mode = self.state.tls_mode(self.port_name)
+        context = self.tls.contexts.get(mode, self.tls.contexts["localhost"])
+        sock.settimeout(min(60.0, max(1.0, self.state.deadline - time.monotonic())))
+        tls = context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        tls.tls_mode = mode
+        return tls, address
+
 
 def wine_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -334,6 +412,8 @@ def main():
     parser.add_argument("--port-file")
     parser.add_argument("--port", type=int, default=0, help="main port (0: ephemeral)")
     parser.add_argument("--fault", action="append", default=[])
+    parser.add_argument("--tls-dir", default=os.environ.get("VANTO_TEST_CA", ""),
+                        help="certificates for the HTTPS ports (tools/test-ca.sh)")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
 
@@ -349,15 +429,19 @@ def main():
 
     servers = []
     names = ["main"] + ["mirror%d" % (i + 1) for i in range(args.mirrors)]
-    for index, name in enumerate(names):
-        server = Server((HOST, args.port if index == 0 else 0), Handler)
+    tls = TlsContexts(args.tls_dir) if TlsContexts.usable(args.tls_dir) else None
+    listeners = [(name, False) for name in names] + [(name, True) for name in names if tls]
+    for index, (name, secure) in enumerate(listeners):
+        server = (TlsServer if secure else Server)((HOST, args.port if index == 0 else 0), Handler)
         server.state = state
         server.port_name = name
+        server.tls = tls
         servers.append(server)
         threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1},
                          daemon=True).start()
     ports = [s.server_address[1] for s in servers]
-    line = "PORTS " + " ".join("%s=%d" % (n, p) for n, p in zip(names, ports))
+    labels = [("https-" if secure else "") + name for name, secure in listeners]
+    line = "PORTS " + " ".join("%s=%d" % (n, p) for n, p in zip(labels, ports))
     print(line, flush=True)
     if args.port_file:
         tmp = args.port_file + ".tmp"
@@ -373,7 +457,10 @@ def main():
             env["VANTO_PUBLISHER_ROOT"] = state.root
             env["VANTO_PUBLISHER_ROOT_WIN"] = wine_path(state.root)
             env["VANTO_PUBLISHER_PORT"] = str(ports[0])
-            env["VANTO_PUBLISHER_MIRRORS"] = ",".join(str(p) for p in ports[1:])
+            env["VANTO_PUBLISHER_MIRRORS"] = ",".join(str(p) for p in ports[1:len(names)])
+            if tls:
+                env["VANTO_PUBLISHER_TLS_PORT"] = str(ports[len(names)])
+                env["VANTO_PUBLISHER_TLS_MIRRORS"] = ",".join(str(p) for p in ports[len(names) + 1:])
             child = subprocess.Popen(command, env=env)
             try:
                 exit_code = child.wait(timeout=max(0.0, deadline - time.monotonic()))

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The demo: builds the programs, starts the local publisher server with the demo catalogue and
-# pages, and runs the lobby under Wine in a fresh program folder (build/demo/program).
+# The demo: builds the programs, starts the local publisher server with the demo catalogue
+# (signed by the demo publisher) and pages over HTTPS, and runs the lobby under Wine in a fresh
+# program folder (build/demo/program). The server's certificate comes from a throwaway CA that
+# only the demo's Wine prefix trusts (tools/test-ca.sh).
 # On $DISPLAY when there is one (the lobby runs until you close it), otherwise on a private
 # Xvfb: screenshots go to build/demo/screenshots/ and the lobby is closed after them.
 #   tools/run-demo.sh            the catalogue announces this lobby's own version
@@ -28,27 +30,33 @@ mkdir -p "$DEMO/program" "$DEMO/screenshots"
 cp build/win/program/VantoGame.exe build/win/program/Tellback.exe "$DEMO/program/"
 [ -d build/win/program/Skin ] && cp -r build/win/program/Skin "$DEMO/program/"
 
+# The demo's own Wine prefix, with the CA its server's certificates come from.
+VANTO_BUILD_DIR="$DEMO" VANTO_WINEPREFIX="$DEMO/wineprefix" tools/wine-prefix.sh
+
 # The server lives as long as the demo (at most an hour), on ephemeral loopback ports.
 python3 tools/publisher_server.py --root "$DEMO/server" --clean --max-seconds 3600 \
-  --port-file "$DEMO/ports.txt" >"$DEMO/server.log" 2>&1 &
+  --tls-dir "$DEMO/wineprefix/vanto-test-ca" --port-file "$DEMO/ports.txt" >"$DEMO/server.log" 2>&1 &
 SERVER=$!
 trap 'kill $SERVER 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -s "$DEMO/ports.txt" ] && break; sleep 0.1; done
-read -r _ main m1 m2 m3 < "$DEMO/ports.txt"
-port() { echo "${1#*=}"; }
-WEB="http://127.0.0.1:$(port "$main")"
+# port NAME: from "PORTS main=.. mirror1=.. ... https-main=.. https-mirror1=.. ..."
+port() { tr ' ' '\n' < "$DEMO/ports.txt" | sed -n "s/^$1=//p"; }
+WEB="https://127.0.0.1:$(port https-main)"
 NEXT="$ROOT/build/win/next"
+# Signed by the demo publisher with the publisher's tool, as a publisher signs.
+SIGN=(--sign build/win/host-tools/publisher/vanto-publisher tools/demo-publisher.key)
 if [ "$UPDATE" = 1 ]; then
-  python3 tools/make_demo.py "$DEMO/server" "$WEB" --package "$NEXT/VantoGame.zip" \
+  python3 tools/make_demo.py "$DEMO/server" "$WEB" "${SIGN[@]}" --package "$NEXT/VantoGame.zip" \
     --announce "$(cat "$NEXT/version.txt")"
   # Served slowly enough to watch the update dialog work.
   echo "main:/update/VantoGame.zip=slowbody:20" > "$DEMO/server/faults.txt"
   echo "demo: the catalogue announces the newer lobby $(cat "$NEXT/version.txt")"
 else
-  python3 tools/make_demo.py "$DEMO/server" "$WEB"
+  python3 tools/make_demo.py "$DEMO/server" "$WEB" "${SIGN[@]}"
 fi
-printf '[Servers]\r\nCatalogueMirror1=http://127.0.0.1:%s\r\nCatalogueMirror2=http://127.0.0.1:%s\r\nCatalogueMirror3=http://127.0.0.1:%s\r\nWebSite=%s\r\nStatistics=%s\r\nCrashServer1=%s\r\nCrashServer2=%s\r\n' \
-  "$(port "$m1")" "$(port "$m2")" "$(port "$m3")" "$WEB" "$WEB" "$WEB" "$WEB" > "$DEMO/program/Servers.ini"
+printf '[Servers]\r\nCatalogueMirror1=https://127.0.0.1:%s\r\nCatalogueMirror2=https://127.0.0.1:%s\r\nCatalogueMirror3=https://127.0.0.1:%s\r\nWebSite=%s\r\nStatistics=%s\r\nCrashServer1=%s\r\nCrashServer2=%s\r\n' \
+  "$(port https-mirror1)" "$(port https-mirror2)" "$(port https-mirror3)" "$WEB" "$WEB" "$WEB" "$WEB" \
+  > "$DEMO/program/Servers.ini"
 echo "demo: publisher server at $WEB (files in $DEMO/server)"
 
 export VANTO_BUILD_DIR="$DEMO" VANTO_WINEPREFIX="$DEMO/wineprefix"
@@ -75,5 +83,6 @@ else
       sleep 8
     fi
     shot lobby
-    pkill -x VantoGame.bin; pkill -x VantoGame.exe; true'
+    # Only the lobby of this demo folder (other lobbies may run on this machine).
+    pkill -f "$(echo "$VANTO_DEMO_PROGRAM" | sed "s|/|.|g").VantoGame"; true'
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need on a Debian 12 machine and
-# cross-builds the two libraries Debian does not ship for MinGW (libjpeg-turbo, libzip).
+# cross-builds the libraries Debian does not ship for MinGW (libjpeg-turbo, libzip, libsodium).
 # Idempotent: a second run only checks and takes a few seconds.
 #
 # Built libraries go to a cache outside the build tree, keyed by their upstream version:
@@ -21,6 +21,12 @@ PACKAGES=(
   xvfb xauth twm imagemagick xdotool x11-utils fonts-wqy-microhei
   nsis p7zip-full unzip zip curl procps
   libdeflate-dev zlib1g-dev
+  # Ed25519 and SHA-256: natively for the publisher's tool and the native tests; the source
+  # build for Windows needs the autotools.
+  libsodium-dev autoconf automake libtool
+  # HTTPS: the tests' throwaway certificates, and Wine's TLS (WinINet fails every HTTPS request
+  # with 12157 without it).
+  openssl libgnutls30:i386
 )
 
 missing_packages() {
@@ -87,6 +93,8 @@ fetch_orig() {
 }
 
 # build_dep NAME VERSION CMAKE_ARGS...: builds once into $CACHE/NAME-VERSION
+# build_dep NAME VERSION --autotools CONFIGURE_ARGS...: the same for an autotools package whose
+# upstream tarball has no configure script yet (autogen.sh makes it).
 build_dep() {
   local name=$1 version=$2; shift 2
   local prefix="$CACHE/$name-$version"
@@ -106,11 +114,18 @@ build_dep() {
     prefix="$CACHE/$name-$version"
   fi
   rm -rf "$prefix"
-  cmake -S "$src" -B "$work/build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
-  cmake --build "$work/build" >&2
-  cmake --install "$work/build" >&2
+  if [ "${1:-}" = --autotools ]; then
+    shift
+    (cd "$src" && ./autogen.sh -s >&2 &&
+      ./configure --host="$HOST" CC="$HOST-gcc-posix" --prefix="$prefix" "$@" >&2 &&
+      make -j "$(nproc)" >&2 && make install >&2) || return 1
+  else
+    cmake -S "$src" -B "$work/build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2 || return 1
+    cmake --build "$work/build" >&2 || return 1
+    cmake --install "$work/build" >&2 || return 1
+  fi
   touch "$prefix/.built"
   rm -rf "$work"
   echo "$prefix"
@@ -126,10 +141,13 @@ ZIP_PREFIX=$(build_dep libzip "${LIBZIP_VERSION:-1.7.3}" \
   -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
   -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
   -DBUILD_DOC=OFF) || exit 1
+SODIUM_PREFIX=$(build_dep libsodium "${LIBSODIUM_VERSION:-1.0.18}" --autotools \
+  --disable-shared --enable-static) || exit 1
 
 cat > "$CACHE/deps.cmake" <<CMAKE
 # Written by tools/setup-deps.sh
 set(VANTO_JPEG_PREFIX "$JPEG_PREFIX" CACHE PATH "libjpeg-turbo built for $HOST")
 set(VANTO_ZIP_PREFIX "$ZIP_PREFIX" CACHE PATH "libzip built for $HOST")
+set(VANTO_SODIUM_PREFIX "$SODIUM_PREFIX" CACHE PATH "libsodium built for $HOST")
 CMAKE
 echo "setup-deps: ready ($CACHE/deps.cmake)"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -66,6 +67,20 @@ inline bool SaveDcAsBmp(HDC source, int x, int y, int width, int height, const s
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
   return static_cast<bool>(out);
+}
+
+// The text of the tooltip a skinned button (or any control) shows: the tool registered for
+// `control` (by window handle) in the tooltip window `tooltip`; empty when there is none.
+inline std::string ToolTipText(HWND tooltip, HWND control) {
+  if (!tooltip || !control) return std::string();
+  char text[1024] = "";
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = ::GetParent(control);
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = text;
+  ::SendMessageA(tooltip, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&tool));
+  return text;
 }
 
 // Paints a window (WM_PRINTCLIENT) into a memory bitmap and reads pixels from it.

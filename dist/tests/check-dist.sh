@@ -22,6 +22,20 @@ check "update package holds VantoGame.exe, Tellback.exe and skin/" \
 check "update package passes the size test of the update" '[ "$(stat -c %s "$dist/VantoGame.zip")" -ge 40960 ]'
 check "zips are sound" 'unzip -tqq "$dist/VantoGame.zip" && unzip -tqq "$dist/VantoGame-$version.zip"'
 
+# The publisher's step: a catalogue announcing this release, signed with the release's tool and
+# a key of its own, carries the package's digest and holds against the public key.
+keys=$(mktemp -d)
+printf '[Version]
+NewVTZoru=%s
+CatalogueSerial=1
+NewVTZoruUrl1=https://update.example/VantoGame.zip
+'   "$version" > "$keys/VTConfig.ini"
+check "the release's publisher tool signs a catalogue for the release's package"   '"$dist/vanto-publisher" keygen "$keys/p.key" "$keys/p.pub" >/dev/null &&
+   "$dist/vanto-publisher" sign "$keys/p.key" "$keys/VTConfig.ini" --package "$dist/VantoGame.zip" >/dev/null &&
+   grep -q "NewVTZoruSha256=$(cat "$dist/VantoGame.zip.sha256")" "$keys/VTConfig.ini" &&
+   "$dist/vanto-publisher" verify "$keys/p.pub" "$keys/VTConfig.ini" >/dev/null'
+rm -rf "$keys"
+
 target="$WINEPREFIX/drive_c/Games/VantoTest"
 rm -rf "$target"
 vanto_wine "$dist/VantoGame-$version-setup.exe" /S '/D=C:\Games\VantoTest' >/dev/null 2>&1

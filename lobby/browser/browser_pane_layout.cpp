@@ -139,4 +139,15 @@ bool BrowserPaneState::ScrollVerticallyBy(int step) {
   return true;
 }
 
+PaneMessageLines LayOutPaneMessage(int paneWidth, int paneHeight) {
+  constexpr int kLineHeight = 18, kGap = 6, kMargin = 10;
+  const int blockHeight = 3 * kLineHeight + 2 * kGap;
+  const int top = std::max(kMargin, (paneHeight - blockHeight) / 3);
+  PaneMessageLines lines;
+  for (int i = 0; i < 3; ++i)
+    lines.line[i] = PaneBox{kMargin, top + i * (kLineHeight + kGap), std::max(0, paneWidth - 2 * kMargin),
+                            kLineHeight};
+  return lines;
+}
+
 }  // namespace vanto

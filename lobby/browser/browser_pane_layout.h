@@ -7,10 +7,12 @@ namespace vanto {
 // Thickness of both skinned bars of the pane (pixels).
 constexpr int kBrowserBarThickness = 15;
 
-// Messages between the page host and the pane (WM_USER + 1004, + 1100, + 1200).
+// Messages between the page host and the pane (WM_USER + 1004, + 1100, + 1200, + 1201).
 constexpr unsigned kPageWheelMessage = 2028;
 constexpr unsigned kPageSizeMessage = 2124;
 constexpr unsigned kPageNavigatedMessage = 2224;
+// The page cannot be shown on this machine (no HTML engine): the pane says so instead.
+constexpr unsigned kPageUnavailableMessage = 2225;
 
 // Largest page extent the pane takes at face value; a page reporting more is treated as this
 // tall (or wide), so that no arithmetic on it can overflow.
@@ -25,6 +27,13 @@ struct PaneBox {
     return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
   }
 };
+
+// Where the pane's three lines go when the page cannot be shown (the message, the address, the
+// link to the default browser): full-width lines, a little above the middle of the pane.
+struct PaneMessageLines {
+  PaneBox line[3];
+};
+PaneMessageLines LayOutPaneMessage(int paneWidth, int paneHeight);
 
 struct BrowserPaneLayout {
   int visibleWidth = 0;

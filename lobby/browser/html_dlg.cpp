@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/ansi_text.h"
 #include "common/win_handles.h"
 #include "lobby/browser/browser_emulation.h"
 #include "lobby/launch/default_browser.h"
@@ -31,16 +32,6 @@ class ComPtr {
  private:
   T* m_p = nullptr;
 };
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-  return wide;
-}
 
 // The pages of this thread whose messages go through the filter (window thread only).
 std::vector<CVTHtmlDlg*> g_filteredPages;
@@ -117,10 +108,23 @@ BOOL CVTHtmlDlg::OnInitDialog(HWND, LPARAM) {
   return FALSE;
 }
 
+bool HtmlEngineAvailable() {
+  // The HTML document class; MinGW's uuid library does not carry its identifier.
+  static const CLSID kHtmlDocument = {0x25336920, 0x03f9, 0x11cf, {0x8f, 0xd0, 0x00, 0xaa, 0x00, 0x68, 0x6f, 0x13}};
+  IUnknown* document = nullptr;
+  if (FAILED(::CoCreateInstance(kHtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&document))) ||
+      !document)
+    return false;
+  document->Release();
+  return true;
+}
+
 bool CVTHtmlDlg::CreateBrowser() {
   RegisterBrowserEmulation();
   const HRESULT ole = ::OleInitialize(nullptr);
   m_oleInitialized = SUCCEEDED(ole);
+  if (!HtmlEngineAvailable()) return false;
   if (::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                          reinterpret_cast<void**>(&m_browserObject)) != S_OK ||
       !m_browserObject) {
@@ -146,6 +150,7 @@ bool CVTHtmlDlg::CreateBrowser() {
       m_eventCookie = 0;
     }
   }
+  SetTopFrame(m_browser);
   // New windows are the default browser's business; dialogs would block the lobby.
   m_browser->put_Silent(VARIANT_TRUE);
   m_browser->put_RegisterAsBrowser(VARIANT_FALSE);
@@ -153,6 +158,7 @@ bool CVTHtmlDlg::CreateBrowser() {
 }
 
 void CVTHtmlDlg::CloseBrowser() {
+  m_catcher.reset();
   DisconnectStartGame();
   if (m_eventPoint) {
     m_eventPoint->Unadvise(m_eventCookie);
@@ -160,6 +166,7 @@ void CVTHtmlDlg::CloseBrowser() {
     m_eventPoint = nullptr;
     m_eventCookie = 0;
   }
+  SetTopFrame(nullptr);
   if (m_browser) {
     m_browser->Stop();
     m_browser->Release();
@@ -227,13 +234,17 @@ void CVTHtmlDlg::OnTimer(UINT_PTR id) {
   KillTimer(kCreateBrowserTimer);
   if (m_browserAttempted) return;
   m_browserAttempted = true;
-  CreateBrowser();
+  if (!CreateBrowser()) {
+    // Nothing here can show the page: the pane says so instead.
+    if (HWND parent = GetParent()) ::SendMessageA(parent, kPageUnavailableMessage, 0, 0);
+    return;
+  }
   NavigateNow(m_firstUrl);
 }
 
 void CVTHtmlDlg::NavigateNow(const std::string& url) {
   if (!m_browser || url.empty()) return;
-  BSTR address = ::SysAllocString(Widen(url).c_str());
+  BSTR address = ::SysAllocString(WidenAnsi(url).c_str());
   if (!address) return;
   VARIANT empty;
   ::VariantInit(&empty);
@@ -259,15 +270,24 @@ void CVTHtmlDlg::ScrollTo(int x, int y) {
   document->Release();
 }
 
-void CVTHtmlDlg::OnBeforeNavigate() { m_documentComplete = false; }
+void CVTHtmlDlg::OnBeforeNavigate(IDispatch* frame) {
+  // Frames inside a page navigate on their own (an advertisement reloading); the page stays
+  // complete and the wheel keeps scrolling it.
+  if (IsInnerFrame(frame)) return;
+  m_documentComplete = false;
+}
+
+void CVTHtmlDlg::SetTopFrame(IUnknown* frame) {
+  if (m_topFrame) m_topFrame->Release();
+  m_topFrame = nullptr;
+  if (frame) frame->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&m_topFrame));
+}
 
 bool CVTHtmlDlg::IsInnerFrame(IDispatch* frame) {
-  if (!frame || !m_browser) return false;
+  if (!frame || !m_topFrame) return false;
   ComPtr<IUnknown> frameUnknown;
-  ComPtr<IUnknown> browserUnknown;
   frame->QueryInterface(IID_IUnknown, frameUnknown.ReceiveVoid());
-  m_browser->QueryInterface(IID_IUnknown, browserUnknown.ReceiveVoid());
-  return frameUnknown.Get() != browserUnknown.Get();
+  return frameUnknown.Get() != m_topFrame;
 }
 
 void CVTHtmlDlg::OnNavigateComplete(IDispatch* frame) {
@@ -335,6 +355,29 @@ void CVTHtmlDlg::DisconnectStartGame() {
 
 bool CVTHtmlDlg::OnNewWindowRequest(const std::string& url) {
   return !url.empty() && OpenInDefaultBrowser(url);
+}
+
+void CVTHtmlDlg::OnAddresslessNewWindowRequest(IDispatch** newWindow) {
+  // Without a default browser, or with a window already chosen, the control goes its own way.
+  if (*newWindow || DefaultBrowserCommand().empty()) return;
+  const NewWindowCatcherFactory& factory = m_catcherFactory ? m_catcherFactory : MakeNewWindowCatcher;
+  std::unique_ptr<INewWindowCatcher> catcher =
+      factory([this](const std::string& url) { return OnCaughtAddress(url); });
+  if (!catcher || !catcher->Browser()) return;
+  m_catcher = std::move(catcher);
+  *newWindow = m_catcher->Browser();
+  (*newWindow)->AddRef();
+}
+
+bool CVTHtmlDlg::OnCaughtAddress(const std::string& url) {
+  const bool opened = OnNewWindowRequest(url);
+  if (m_hWnd) PostMessage(kDropCatcherMessage);
+  return opened;
+}
+
+LRESULT CVTHtmlDlg::OnDropCatcher(UINT, WPARAM, LPARAM) {
+  m_catcher.reset();
+  return 0;
 }
 
 HRESULT CVTHtmlDlg::OnStartGameClick() {

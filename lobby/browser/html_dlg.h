@@ -10,11 +10,13 @@
 #include <mshtml.h>
 #include <ole2.h>
 
+#include <memory>
 #include <string>
 
 #include "common/ui/dialog.h"
 #include "lobby/browser/html_dlg_resource.h"
 #include "lobby/browser/html_dlg_site.h"
+#include "lobby/browser/new_window_catcher.h"
 #include "lobby/browser/web_browse_wnd.h"
 
 namespace vanto {
@@ -24,6 +26,11 @@ namespace vanto {
 // that engine does rather than as Internet Explorer 7. Read by the control when it is first
 // made in the process.
 void RegisterBrowserEmulation();
+
+// Whether this machine has an engine that draws HTML: without one (Wine without its Gecko
+// package) the browser control may still be made but shows nothing at all. COM must be
+// initialised on the calling thread.
+bool HtmlEngineAvailable();
 
 class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
  public:
@@ -54,6 +61,11 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   void ScrollTo(int x, int y);
 
   bool HasBrowser() const { return m_browser != nullptr; }
+  // The control itself, as its events name it (set when the control is made; tests give a
+  // stand-in): events about any other frame are about frames inside the page.
+  void SetTopFrame(IUnknown* frame);
+  // How browser objects for the older new-window event are made (tests give stand-ins).
+  void SetNewWindowCatcherFactory(NewWindowCatcherFactory factory) { m_catcherFactory = std::move(factory); }
   bool DocumentComplete() const { return m_documentComplete; }
   HWND Owner() const { return m_owner; }
   DWORD HostFlags() const { return m_hostFlags; }
@@ -70,12 +82,16 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
                                          bool documentComplete, bool hasOwner);
 
   // Event handling, called by the site and the sinks.
-  void OnBeforeNavigate();
+  // `frame` is the control or a frame inside its page (null: the page itself).
+  void OnBeforeNavigate(IDispatch* frame);
   // `frame` is the control or a frame inside its page (null: the page itself).
   void OnNavigateComplete(IDispatch* frame);
   void OnDocumentComplete(IDispatch* frame);
   // Opens `url` in the default browser; true when the control's new window is to be cancelled.
   bool OnNewWindowRequest(const std::string& url);
+  // The older new-window event: hands the control a catcher (when a default browser is
+  // registered) whose first navigation goes to the default browser.
+  void OnAddresslessNewWindowRequest(IDispatch** newWindow);
   HRESULT OnStartGameClick();
 
   BEGIN_MSG_MAP(CVTHtmlDlg)
@@ -84,6 +100,7 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_DESTROY(OnDestroy)
     MSG_WM_TIMER(OnTimer)
+    MESSAGE_HANDLER_EX(kDropCatcherMessage, OnDropCatcher)
   END_MSG_MAP()
 
  private:
@@ -93,8 +110,13 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   BOOL OnEraseBackground(HDC dc);
   void OnDestroy();
   void OnTimer(UINT_PTR id);
+  LRESULT OnDropCatcher(UINT, WPARAM, LPARAM);
+  // The catcher's navigation: true when the address went to the default browser.
+  bool OnCaughtAddress(const std::string& url);
 
   static constexpr UINT_PTR kCreateBrowserTimer = 1;
+  // Posted when the catcher has given its address away: it goes once its event has returned.
+  static constexpr UINT kDropCatcherMessage = WM_APP + 1;
   bool CreateBrowser();
   void NavigateNow(const std::string& url);
   void CloseBrowser();
@@ -127,6 +149,9 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   bool m_documentComplete = false;
   HWND m_owner = nullptr;
   DWORD m_hostFlags;
+  IUnknown* m_topFrame = nullptr;
+  NewWindowCatcherFactory m_catcherFactory;
+  std::unique_ptr<INewWindowCatcher> m_catcher;
 };
 
 }  // namespace vanto

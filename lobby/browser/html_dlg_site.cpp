@@ -5,25 +5,12 @@
 
 #include <string>
 
+#include "common/ansi_text.h"
 #include "lobby/browser/html_dlg.h"
 
 namespace vanto {
 
 const IID kHtmlElementEvents2 = {0x3050f60f, 0x98b5, 0x11cf, {0xbb, 0x82, 0x00, 0xaa, 0x00, 0xbd, 0xce, 0x0b}};
-
-namespace {
-
-std::string Narrow(const wchar_t* text) {
-  if (!text || !*text) return std::string();
-  const int length = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return std::string();
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text, -1, &narrow[0], length, nullptr, nullptr);
-  narrow.resize(static_cast<std::size_t>(length - 1));
-  return narrow;
-}
-
-}  // namespace
 
 // ---- CHtmlDlgSite ----
 
@@ -117,9 +104,14 @@ STDMETHODIMP CHtmlDlgSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* par
   if (!m_dialog) return S_OK;
   try {
     switch (id) {
-      case DISPID_BEFORENAVIGATE2:
-        m_dialog->OnBeforeNavigate();
+      case DISPID_BEFORENAVIGATE2: {
+        // (frame, address, flags, target, post data, headers, cancel), last first.
+        IDispatch* frame = nullptr;
+        if (params && params->cArgs >= 7 && params->rgvarg[6].vt == VT_DISPATCH)
+          frame = params->rgvarg[6].pdispVal;
+        m_dialog->OnBeforeNavigate(frame);
         break;
+      }
       case DISPID_NAVIGATECOMPLETE2:
       case DISPID_DOCUMENTCOMPLETE: {
         // Arguments arrive last first: (frame, address).
@@ -138,7 +130,15 @@ STDMETHODIMP CHtmlDlgSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* par
         VARIANT& cancel = params->rgvarg[3];
         const VARIANT& url = params->rgvarg[0];
         if (cancel.vt != (VT_BYREF | VT_BOOL) || !cancel.pboolVal || url.vt != VT_BSTR) break;
-        if (m_dialog->OnNewWindowRequest(Narrow(url.bstrVal))) *cancel.pboolVal = VARIANT_TRUE;
+        if (m_dialog->OnNewWindowRequest(NarrowToAnsi(url.bstrVal))) *cancel.pboolVal = VARIANT_TRUE;
+        break;
+      }
+      case DISPID_NEWWINDOW2: {
+        // (new window, cancel), last first; the older event names no address.
+        if (!params || params->cArgs < 2) break;
+        VARIANT& window = params->rgvarg[1];
+        if (window.vt != (VT_BYREF | VT_DISPATCH) || !window.ppdispVal) break;
+        m_dialog->OnAddresslessNewWindowRequest(window.ppdispVal);
         break;
       }
       default:

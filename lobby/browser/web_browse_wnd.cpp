@@ -1,5 +1,7 @@
 #include "lobby/browser/web_browse_wnd.h"
 
+#include "lobby/browser/web_address.h"
+#include "lobby/launch/default_browser.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/skin_draw.h"
 
@@ -18,6 +20,22 @@ ScrollValues BarValues(int content, int visible, int position) {
   values.page = visible;
   values.position = position;
   return values;
+}
+
+// What the pane says when the page cannot be shown on this machine.
+constexpr const char kUnavailableText[] = "无法显示网页";
+constexpr const char kOpenInBrowserText[] = "在浏览器中打开";
+constexpr COLORREF kMessageColor = RGB(0, 0, 0);
+constexpr COLORREF kLinkColor = RGB(0, 0, 255);
+constexpr UINT kLineFormat = DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
+
+HFONT CreateLinkFont() {
+  HFONT plain = CreateSkinFont(FW_NORMAL);
+  LOGFONTA font{};
+  ::GetObjectA(plain, sizeof(font), &font);
+  ::DeleteObject(plain);
+  font.lfUnderline = TRUE;
+  return ::CreateFontIndirectA(&font);
 }
 
 // Codes that move the thumb report a 16-bit position; taken unsigned, a page up to 65535
@@ -48,13 +66,15 @@ int CWebBrowseWnd::OnCreate(LPCREATESTRUCT create) {
 }
 
 void CWebBrowseWnd::Navigate(const std::string& url) {
-  if (url.empty()) return;
-  m_url = url;
+  const std::string address = WebAddressForPage(url);
+  if (address.empty()) return;
+  m_url = address;
   ++m_navigations;
-  // The pane's text is the page it shows, so that screen readers and outside tools can tell
-  // (the text itself is never drawn).
-  if (m_hWnd) ::SetWindowTextA(m_hWnd, url.c_str());
-  if (m_page && m_pageHost) m_pageHost->NavigatePage(url);
+  // The pane's text is the page it shows, so that screen readers and outside tools can tell.
+  if (m_hWnd) ::SetWindowTextA(m_hWnd, address.c_str());
+  if (m_page && m_pageHost) m_pageHost->NavigatePage(address);
+  // Without a page the address shown in the message changes.
+  if (m_pageUnavailable && m_hWnd) Invalidate();
 }
 
 void CWebBrowseWnd::RefreshSkin() {
@@ -152,6 +172,83 @@ LRESULT CWebBrowseWnd::OnPageWheel(UINT, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+LRESULT CWebBrowseWnd::OnPageUnavailable(UINT, WPARAM, LPARAM) {
+  m_pageUnavailable = true;
+  if (m_page) ::ShowWindow(m_page, SW_HIDE);
+  m_state.ForgetContentSize();
+  ApplyLayout();
+  return 0;
+}
+
+RECT CWebBrowseWnd::MessageRect(int line) const {
+  if (line < 0 || line > 2 || !m_hWnd) return RECT{};
+  const RECT client = GetClientRect();
+  return BoxRect(LayOutPaneMessage(client.right, client.bottom).line[line]);
+}
+
+RECT CWebBrowseWnd::LinkTextRect() const {
+  const RECT line = MessageRect(2);
+  HDC dc = ::GetDC(m_hWnd);
+  HFONT font = CreateLinkFont();
+  HGDIOBJ previous = ::SelectObject(dc, font);
+  RECT text = line;
+  ::DrawTextA(dc, kOpenInBrowserText, -1, &text, kLineFormat | DT_CALCRECT);
+  ::SelectObject(dc, previous);
+  ::DeleteObject(font);
+  ::ReleaseDC(m_hWnd, dc);
+  // DT_CALCRECT keeps the left edge; the line is drawn centred.
+  const int width = text.right - text.left;
+  const int left = line.left + ((line.right - line.left) - width) / 2;
+  return RECT{left, line.top, left + width, line.bottom};
+}
+
+void CWebBrowseWnd::OnLeftButtonUp(UINT, POINT point) {
+  if (!m_pageUnavailable || m_url.empty()) return;
+  const RECT link = LinkTextRect();
+  if (::PtInRect(&link, point)) OpenInDefaultBrowser(m_url);
+}
+
+BOOL CWebBrowseWnd::OnSetCursor(HWND window, UINT hitTest, UINT) {
+  if (m_pageUnavailable && window == m_hWnd && hitTest == HTCLIENT) {
+    POINT point{};
+    ::GetCursorPos(&point);
+    ::ScreenToClient(m_hWnd, &point);
+    const RECT link = LinkTextRect();
+    if (::PtInRect(&link, point)) {
+      ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+      return TRUE;
+    }
+  }
+  SetMsgHandled(false);
+  return FALSE;
+}
+
+void CWebBrowseWnd::PaintUnavailablePage(HDC dc) {
+  HFONT bold = CreateSkinFont(FW_BOLD);
+  HFONT normal = CreateSkinFont(FW_NORMAL);
+  HFONT link = CreateLinkFont();
+  ::SetBkMode(dc, TRANSPARENT);
+  struct Line {
+    const std::string text;
+    HFONT font;
+    COLORREF color;
+  } lines[] = {{kUnavailableText, bold, kMessageColor},
+               {m_url, normal, kMessageColor},
+               {kOpenInBrowserText, link, kLinkColor}};
+  HGDIOBJ previous = ::SelectObject(dc, bold);
+  for (int i = 0; i < 3; ++i) {
+    RECT place = MessageRect(i);
+    ::SelectObject(dc, lines[i].font);
+    ::SetTextColor(dc, lines[i].color);
+    // A long address is cut in its middle part, so that its host and its end stay visible.
+    ::DrawTextA(dc, lines[i].text.c_str(), -1, &place, kLineFormat | (i == 1 ? DT_PATH_ELLIPSIS : 0));
+  }
+  ::SelectObject(dc, previous);
+  ::DeleteObject(bold);
+  ::DeleteObject(normal);
+  ::DeleteObject(link);
+}
+
 void CWebBrowseWnd::OnCommand(UINT notifyCode, int id, HWND control) {
   // Enter and Escape inside the page arrive as IDOK / IDCANCEL; the pane never closes.
   if (!control && (id == IDOK || id == IDCANCEL)) return;
@@ -171,6 +268,7 @@ void CWebBrowseWnd::Paint(HDC dc) {
   } else {
     ::FillRect(memory, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
   }
+  if (m_pageUnavailable) PaintUnavailablePage(memory);
 }
 
 }  // namespace vanto

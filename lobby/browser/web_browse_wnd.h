@@ -51,6 +51,10 @@ class CWebBrowseWnd : public ui::CWindowImpl<CWebBrowseWnd> {
   CSkinScrollBar& HorizontalBar() { return m_horizontal; }
   CSkinScrollBar& VerticalBar() { return m_vertical; }
   bool BarsSkinned() const { return m_barsSkinned; }
+  // The page cannot be shown: the pane shows a message, the address and a link instead.
+  bool PageUnavailable() const { return m_pageUnavailable; }
+  // Where the message's lines are drawn: 0 the message, 1 the address, 2 the link.
+  RECT MessageRect(int line) const;
 
   // The whole client area as painted (for WM_PAINT and WM_PRINTCLIENT).
   void Paint(HDC dc);
@@ -66,6 +70,9 @@ class CWebBrowseWnd : public ui::CWindowImpl<CWebBrowseWnd> {
     MESSAGE_HANDLER_EX(kPageSizeMessage, OnPageSize)
     MESSAGE_HANDLER_EX(kPageNavigatedMessage, OnPageNavigated)
     MESSAGE_HANDLER_EX(kPageWheelMessage, OnPageWheel)
+    MESSAGE_HANDLER_EX(kPageUnavailableMessage, OnPageUnavailable)
+    MSG_WM_LBUTTONUP(OnLeftButtonUp)
+    MSG_WM_SETCURSOR(OnSetCursor)
     MSG_WM_COMMAND(OnCommand)
   END_MSG_MAP()
 
@@ -79,6 +86,13 @@ class CWebBrowseWnd : public ui::CWindowImpl<CWebBrowseWnd> {
   LRESULT OnPageSize(UINT, WPARAM wParam, LPARAM lParam);
   LRESULT OnPageNavigated(UINT, WPARAM, LPARAM);
   LRESULT OnPageWheel(UINT, WPARAM wParam, LPARAM);
+  LRESULT OnPageUnavailable(UINT, WPARAM, LPARAM);
+  void OnLeftButtonUp(UINT flags, POINT point);
+  BOOL OnSetCursor(HWND window, UINT hitTest, UINT message);
+  // The message, the address and the link, when the page cannot be shown.
+  void PaintUnavailablePage(HDC dc);
+  // Where the link's own text lies (the part a click opens).
+  RECT LinkTextRect() const;
   void OnCommand(UINT notifyCode, int id, HWND control);
 
   void SkinBars();
@@ -96,6 +110,7 @@ class CWebBrowseWnd : public ui::CWindowImpl<CWebBrowseWnd> {
   BrowserPaneState m_state;
   std::string m_url;
   int m_navigations = 0;
+  bool m_pageUnavailable = false;
 };
 
 }  // namespace vanto

@@ -12,9 +12,10 @@
 namespace vanto {
 
 namespace {
-bool FileExists(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+// Whether anything, a file or a folder, exists at the path: the fill keeps an entry that names
+// an existing folder.
+bool PathExists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 RECT SkinRectOrEmpty(const CClientSkin& skin, const char* name) {
@@ -186,7 +187,7 @@ void CGameListWnd::RebuildList() {
   }
   m_itemValues.clear();
 
-  const std::vector<GameRowPlan> rows = PlanGameRows(m_store.Catalogue, m_store.LocalGames, FileExists);
+  const std::vector<GameRowPlan> rows = PlanGameRows(m_store.Catalogue, m_store.LocalGames, PathExists);
   for (const GameRowPlan& row : rows) {
     HTREEITEM item = Insert(groups[row.webRoot][row.testing], row.text, row.kind);
     m_tree.SetItemFont(item, gameFont);
@@ -218,7 +219,7 @@ void CGameListWnd::RebuildList() {
   state.requestValue = m_store.NewGamePath;
   state.lastGamePending = m_store.HasLastGame;
   state.lastGame = m_store.GetLastGame();
-  state.lastGameExists = !state.lastGame.empty() && FileExists(state.lastGame);
+  state.lastGameExists = !state.lastGame.empty() && PathExists(state.lastGame);
   state.ownPending = m_pendingSelection;
   state.ownValue = m_pendingValue;
   const SelectionRule rule =
@@ -237,6 +238,31 @@ bool CGameListWnd::SelectMatching(const std::string& value) {
       ::SendMessageA(TreeHandle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.first));
       return true;
     }
+  }
+  return false;
+}
+
+void CGameListWnd::RebuildKeepingSelection() {
+  const HTREEITEM selected = SelectedItem();
+  const GameItemKind kind = KindOf(selected);
+  const std::string text = TextOf(selected);
+  std::string value;
+  if (HasValue(selected, &value) && !value.empty()) SetPendingSelection(value);
+  RebuildList();
+  if (selected && !SelectedItem()) SelectByKindAndText(nullptr, kind, text);
+}
+
+bool CGameListWnd::SelectByKindAndText(HTREEITEM parent, GameItemKind kind, const std::string& text) {
+  const HWND tree = TreeHandle();
+  for (HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessageA(
+           tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
+       item; item = reinterpret_cast<HTREEITEM>(
+                 ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    if (KindOf(item) == kind && TextOf(item) == text) {
+      ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      return true;
+    }
+    if (SelectByKindAndText(item, kind, text)) return true;
   }
   return false;
 }

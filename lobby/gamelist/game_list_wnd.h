@@ -67,6 +67,9 @@ class CGameListWnd : public ui::CDialogImpl<CGameListWnd> {
   Actions& GetActions() { return m_actions; }
 
   void RebuildList();
+  // Fills the list again (after a skin change) with the same row selected, also one without a
+  // stored value (a game not installed, a root), found again by its kind and text.
+  void RebuildKeepingSelection();
   void SelectByValue(const std::string& value);
   void SetPageElsewhere() { m_pageElsewhere = true; }
   void ShowMenuAt(POINT treePoint);
@@ -130,6 +133,7 @@ class CGameListWnd : public ui::CDialogImpl<CGameListWnd> {
   void ShowPageOf(HTREEITEM item);
   HTREEITEM Insert(HTREEITEM parent, const std::string& text, GameItemKind kind);
   bool SelectMatching(const std::string& value);
+  bool SelectByKindAndText(HTREEITEM first, GameItemKind kind, const std::string& text);
   LOGFONTA BaseFont() const;
   POINT CursorInTree() const;
   HTREEITEM HitTree(POINT treePoint) const;

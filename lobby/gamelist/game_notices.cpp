@@ -77,19 +77,8 @@ CButtonEx* CSkinNoticeDlg::Button(int id) {
 
 BOOL CSkinNoticeDlg::OnInitDialog(HWND, LPARAM) {
   // Fonts: the dialog's own, else 12-pixel 宋体; bold for the title.
-  LOGFONTA font{};
-  HFONT own = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-  if (!own || !::GetObjectA(own, sizeof(font), &font)) {
-    font = LOGFONTA{};
-    font.lfHeight = 12;
-    font.lfQuality = 4;
-    font.lfCharSet = GB2312_CHARSET;
-    lstrcpynA(font.lfFaceName, "宋体", LF_FACESIZE);
-  }
-  font.lfWeight = FW_BOLD;
-  m_titleFont = ::CreateFontIndirectA(&font);
-  font.lfWeight = FW_NORMAL;
-  m_bodyFont = ::CreateFontIndirectA(&font);
+  m_titleFont = CreateWindowFont(m_hWnd, FW_BOLD);
+  m_bodyFont = CreateWindowFont(m_hWnd, FW_NORMAL);
   if (m_layout.icon)
     m_icon = static_cast<HICON>(::LoadImageA(ui::ResourceInstance(), MAKEINTRESOURCEA(kLobbyIcon),
                                              IMAGE_ICON, 32, 32, 0));
@@ -157,6 +146,16 @@ void CSkinNoticeDlg::OnCommand(UINT code, int id, HWND control) {
     return;
   }
   SetMsgHandled(false);
+}
+
+void CSkinNoticeDlg::OnClose() {
+  for (const NoticeButton& layoutButton : m_layout.buttons) {
+    if (std::string(layoutButton.piece) == "CloseBtnInPic") {
+      EndDialog(layoutButton.result);
+      return;
+    }
+  }
+  EndDialog(IDCANCEL);
 }
 
 void CSkinNoticeDlg::OnDestroy() {

@@ -63,6 +63,7 @@ class CSkinNoticeDlg : public ui::CDialogImplRoot {
     MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_COMMAND(OnCommand)
+    MSG_WM_CLOSE(OnClose)
     MSG_WM_DESTROY(OnDestroy)
   END_MSG_MAP()
 
@@ -78,6 +79,8 @@ class CSkinNoticeDlg : public ui::CDialogImplRoot {
   BOOL OnInitDialog(HWND focus, LPARAM);
   BOOL OnEraseBackground(HDC) { return TRUE; }
   void OnCommand(UINT code, int id, HWND control);
+  // Closing the window (Alt+F4, or its owner closing) is its close button.
+  void OnClose();
   void OnDestroy();
 
   NoticeLayout m_layout;

@@ -38,16 +38,14 @@ BOOL CAboutDlg::OnInitDialog(HWND, LPARAM) {
   return TRUE;
 }
 
-void CAboutDlg::OnPaint(HDC dc) {
-  PAINTSTRUCT paint;
-  HDC target = dc ? dc : ::BeginPaint(m_hWnd, &paint);
+void CAboutDlg::Paint(HDC target) {
   {
     const RECT client = GetClientRect();
     CMemDC memory(target, client);
     ::FillRect(memory, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     DrawSkinPieces(memory, m_skin.FindPicture("DlgBkgUI"), m_frame);
-    HFONT bold = CreateSkinFont(FW_BOLD);
-    HFONT normal = CreateSkinFont(FW_NORMAL);
+    HFONT bold = CreateWindowFont(m_hWnd, FW_BOLD);
+    HFONT normal = CreateWindowFont(m_hWnd, FW_NORMAL);
     ::SetBkMode(memory, TRANSPARENT);
     HGDIOBJ previous = ::SelectObject(memory, bold);
     RECT caption{10, 8, 200, 26};
@@ -66,11 +64,12 @@ void CAboutDlg::OnPaint(HDC dc) {
     ::DeleteObject(bold);
     ::DeleteObject(normal);
   }
-  if (!dc) ::EndPaint(m_hWnd, &paint);
 }
 
-void CAboutDlg::OnCommand(UINT, int id, HWND) {
-  if (id == kOkId || id == kCloseId || id == IDOK || id == IDCANCEL) EndDialog(id == kOkId ? IDOK : IDCANCEL);
+// Only its two buttons close it: Enter and Esc arrive as IDOK and IDCANCEL without a control,
+// and the box has no such buttons.
+void CAboutDlg::OnCommand(UINT, int id, HWND control) {
+  if (control && (id == kOkId || id == kCloseId)) EndDialog(id == kOkId ? IDOK : IDCANCEL);
 }
 
 }  // namespace vanto

@@ -16,21 +16,25 @@ class CAboutDlg : public ui::CDialogImpl<CAboutDlg> {
   enum : UINT { kOkId = 1001, kCloseId = 1002 };
 
   explicit CAboutDlg(CClientSkin& skin) : m_skin(skin) {}
+  // The whole client area as painted (for WM_PAINT and WM_PRINTCLIENT).
+  void Paint(HDC dc);
 
   BEGIN_MSG_MAP(CAboutDlg)
     MSG_WM_INITDIALOG(OnInitDialog)
-    MSG_WM_PAINT(OnPaint)
+    MSG_WM_PAINT_AND_PRINTCLIENT(Paint)
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_NCHITTEST(OnNcHitTest)
     MSG_WM_COMMAND(OnCommand)
+    MSG_WM_CLOSE(OnClose)
   END_MSG_MAP()
 
  private:
   BOOL OnInitDialog(HWND, LPARAM);
-  void OnPaint(HDC dc);
   BOOL OnEraseBackground(HDC) { return TRUE; }
   UINT OnNcHitTest(POINT) { return HTCAPTION; }
-  void OnCommand(UINT, int id, HWND);
+  void OnCommand(UINT, int id, HWND control);
+  // Closing the window (Alt+F4, or its owner closing) is its close button.
+  void OnClose() { EndDialog(IDCANCEL); }
 
   CClientSkin& m_skin;
   CButtonEx m_ok, m_close;

@@ -1,5 +1,8 @@
 #include "lobby/shell/main_window.h"
 
+#include <utility>
+#include <vector>
+
 #include "common/gbk_text.h"
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
@@ -124,7 +127,7 @@ BOOL CVANTOLobbyShellDlg::OnInitDialog(HWND, LPARAM) {
   if (hooks.startCatalogueWorker) {
     m_worker = std::make_unique<CCatalogueWorker>();
     m_worker->Start(m_hWnd, m_app.ProgramFolder(), CatalogueMirrorUrls(m_app.ProgramFolder()),
-                    kLobbyVersion);
+                    kLobbyVersion, CatalogueTrustSettings::BuiltIn(store.RegistryKey()));
   }
 
   m_titleBar = std::make_unique<CTitleBarWnd>(*m_skin);
@@ -320,7 +323,7 @@ void CVANTOLobbyShellDlg::OnSysCommand(UINT id, POINT) {
 LRESULT CVANTOLobbyShellDlg::OnTitleMessage(UINT msg, WPARAM, LPARAM) {
   switch (msg) {
     case CTitleBarWnd::kCloseMessage:
-      EndDialog(IDCANCEL);
+      CloseLobby(IDCANCEL);
       break;
     case CTitleBarWnd::kMaximiseMessage:
       ToggleMaximise(true);
@@ -349,6 +352,9 @@ void CVANTOLobbyShellDlg::StartNewLobbyAndClose() {
 
 LRESULT CVANTOLobbyShellDlg::OnCatalogueMessage(UINT msg, WPARAM, LPARAM) {
   const MainWindowHooks& hooks = MainWindowHooksForProcess();
+  // A lobby that is closing shows no more dialogs (an update cancelled by the close would
+  // otherwise offer the download page).
+  if (m_closing) return 0;
   switch (msg) {
     case kMsgCatalogueCurrent:
       CompleteCatalogue();
@@ -357,7 +363,7 @@ LRESULT CVANTOLobbyShellDlg::OnCatalogueMessage(UINT msg, WPARAM, LPARAM) {
       if (hooks.runUpdate) {
         if (hooks.runUpdate(m_hWnd))
           StartNewLobbyAndClose();
-        else
+        else if (!m_closing)
           SendMessage(kMsgUpdateFailed);  // offers the download page or the local version
       } else {
         CompleteCatalogue();
@@ -417,6 +423,7 @@ void CVANTOLobbyShellDlg::OnCommand(UINT, int id, HWND control) {
 }
 
 void CVANTOLobbyShellDlg::OnSkinButton() {
+  if (m_closing) return;
   const MainWindowHooks& hooks = MainWindowHooksForProcess();
   std::string folder;
   const INT_PTR result = hooks.chooseSkin ? hooks.chooseSkin(m_hWnd, &folder)
@@ -429,6 +436,11 @@ void CVANTOLobbyShellDlg::OnSkinButton() {
 bool CVANTOLobbyShellDlg::ChangeSkin(const std::string& folder) {
   if (!m_skin->LoadSkin(folder)) return false;
   m_app.Store().DefSkin = folder;
+  // What the pane shows comes back in the new layout: the pressed tab's page, else the page
+  // it showed (the selected game's, as a rebuilt list selects it again).
+  const int tab = m_currentTab;
+  const std::string page = m_browser.Url();
+  const int navigations = m_browser.Navigations();
   const RECT client = GetClientRect();
   m_skin->SetClientSize(client.right, client.bottom);
   m_skin->Recalculate();
@@ -439,22 +451,53 @@ bool CVANTOLobbyShellDlg::ChangeSkin(const std::string& folder) {
     m_gameList->OnMainActivated(!m_activeLook);
   }
   m_browser.RefreshSkin();
-  if (m_gameList) {
-    // Before the catalogue has come the list keeps its placeholder row; after it, the
-    // selected game stays selected.
-    if (m_catalogueCompleted) {
-      const std::string selected = m_gameList->SelectedValue();
-      if (!selected.empty()) m_gameList->SetPendingSelection(selected);
-      m_gameList->RebuildList();
-    }
-  }
+  // Before the catalogue has come the list keeps its placeholder row.
+  if (m_gameList && m_catalogueCompleted) m_gameList->RebuildKeepingSelection();
   Relayout();
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  if (m_currentTab) PressTab(m_currentTab - 1);
+  if (tab) {
+    PressTab(tab - 1);
+  } else if (!page.empty() && (m_browser.Url() != page || m_browser.Navigations() == navigations)) {
+    // A page other than the selected row's (its download page, say) stays where it was.
+    const bool elsewhere = m_browser.Url() != page;
+    m_browser.Navigate(page);
+    if (elsewhere && m_gameList) m_gameList->SetPageElsewhere();
+  }
   return true;
 }
 
-void CVANTOLobbyShellDlg::OnClose() { EndDialog(IDCANCEL); }
+namespace {
+// Visible dialogs of this thread owned, directly or through other windows, by `owner`, the
+// innermost (topmost) first.
+BOOL CALLBACK CollectOwnedDialog(HWND window, LPARAM data) {
+  auto* found = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(data);
+  char name[16] = "";
+  ::GetClassNameA(window, name, sizeof(name));
+  if (!::IsWindowVisible(window) || std::string(name) != "#32770") return TRUE;
+  for (HWND owner = ::GetWindow(window, GW_OWNER); owner; owner = ::GetWindow(owner, GW_OWNER)) {
+    if (owner == found->first) {
+      found->second.push_back(window);
+      break;
+    }
+  }
+  return TRUE;
+}
+}  // namespace
+
+void CVANTOLobbyShellDlg::CloseLobby(INT_PTR result) {
+  m_closing = true;
+  ::EndMenu();
+  std::pair<HWND, std::vector<HWND>> owned{m_hWnd, {}};
+  ::EnumThreadWindows(::GetCurrentThreadId(), CollectOwnedDialog, reinterpret_cast<LPARAM>(&owned));
+  for (HWND dialog : owned.second) {
+    // Closing is each dialog's close button; one that ignores it is ended all the same.
+    if (::IsWindow(dialog)) ::SendMessageA(dialog, WM_CLOSE, 0, 0);
+    if (::IsWindow(dialog) && ::IsWindowVisible(dialog)) ::EndDialog(dialog, IDCANCEL);
+  }
+  EndDialog(result);
+}
+
+void CVANTOLobbyShellDlg::OnClose() { CloseLobby(IDCANCEL); }
 
 void CVANTOLobbyShellDlg::OnDestroy() {
   // The worker may be sending its answer: waiting handles it before the window goes.

@@ -136,6 +136,9 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   void ShapeWindow();
   void OnSkinButton();
   void StartNewLobbyAndClose();
+  // Ends the lobby's loop with `result`, first closing the dialogs (and the menu) it shows: a
+  // close from outside (the taskbar) must not leave a notice behind with nobody to answer it.
+  void CloseLobby(INT_PTR result);
 
   CVANTOLobbyShellApp& m_app;
   CClientSkin* m_skin = nullptr;
@@ -153,6 +156,7 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   bool m_activeLook = true;
   bool m_initialised = false;
   bool m_catalogueCompleted = false;
+  bool m_closing = false;  // no new dialog opens while the lobby closes
   SkinPieceList m_framePieces;
 };
 

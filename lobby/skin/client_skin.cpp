@@ -135,18 +135,21 @@ void CClientSkin::DeletePreviews() {
 }
 
 bool CClientSkin::LoadSkin(const std::string& folderName) {
+  // A skin that cannot be read leaves the one in use whole: the windows still hold its
+  // pictures and go on drawing with them.
+  if (!IsPlainSkinFolderName(folderName)) return false;
+  const std::string iniPath = SkinFolder(folderName) + "Skin.ini";
+  std::size_t size = 0;
+  const CProfileFile ini = ReadProfileFile(iniPath, &size);
+  if (size == 0) return false;
+
   SkinRect client;
   if (!m_layout.Rects().Find("client", client))
     client = SkinRect{0, 0, ::GetSystemMetrics(SM_CXSCREEN) - 50, 580};
   UnloadSkin();
   m_layout.Rects().SetKey("client", client);
   m_loadedSkinName = folderName;
-  m_iniPath = SkinFolder(folderName) + "Skin.ini";
-  if (!IsPlainSkinFolderName(folderName)) return false;
-
-  std::size_t size = 0;
-  const CProfileFile ini = ReadProfileFile(m_iniPath, &size);
-  if (size == 0) return false;
+  m_iniPath = iniPath;
 
   for (const auto& [key, value] : ReadSection(ini, "ParamName", size))
     if (!value.empty()) m_texts[SkinKey(key)] = value;

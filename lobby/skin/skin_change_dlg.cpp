@@ -22,7 +22,9 @@ CButtonEx& CSkinChangeDlg::Button(UINT id) {
 BOOL CSkinChangeDlg::OnInitDialog(HWND, LPARAM) {
   std::vector<std::string> folders;
   for (const SkinPreview& preview : m_skin.Previews()) folders.push_back(preview.folderName);
-  m_other = OtherSkinFolder(folders, m_skin.CurrentSkinName());
+  // The skin in use, not the one the lobby started with: after a change the chooser offers
+  // the way back.
+  m_other = OtherSkinFolder(folders, m_skin.LoadedSkinName());
 
   HBITMAP buttons = m_skin.FindPicture("ButtonUI");
   if (!buttons) return TRUE;
@@ -52,7 +54,7 @@ BOOL CSkinChangeDlg::OnInitDialog(HWND, LPARAM) {
   m_skin.FindRect("MsgBoxOKInPic", strip);
   place(m_confirm, kConfirmId, "SkinChangeDlgTxtCloseBtn", buttons, strip, "确定");
 
-  const SkinPreview* current = m_skin.FindPreview(m_skin.CurrentSkinName());
+  const SkinPreview* current = m_skin.FindPreview(m_skin.LoadedSkinName());
   const SkinPreview* other = m_other.empty() ? nullptr : m_skin.FindPreview(m_other);
   if (!current || !current->picture || !other || !other->picture) {
     // Nothing to choose between.
@@ -95,7 +97,7 @@ void CSkinChangeDlg::Paint(HDC dc) {
   CMemDC memory(dc, client);
   ::FillRect(memory, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
   DrawSkinPieces(memory, m_skin.FindPicture("DlgBkgUI"), m_frame);
-  HFONT bold = CreateSkinFont(FW_BOLD);
+  HFONT bold = CreateWindowFont(m_hWnd, FW_BOLD);
   ::SetBkMode(memory, TRANSPARENT);
   ::SetTextColor(memory, RGB(0, 0, 0));
   HGDIOBJ previous = ::SelectObject(memory, bold);

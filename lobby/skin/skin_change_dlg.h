@@ -36,6 +36,7 @@ class CSkinChangeDlg : public ui::CDialogImpl<CSkinChangeDlg> {
     MSG_WM_ERASEBKGND(OnEraseBackground)
     MSG_WM_NCHITTEST(OnNcHitTest)
     MSG_WM_COMMAND(OnCommand)
+    MSG_WM_CLOSE(OnClose)
   END_MSG_MAP()
 
  private:
@@ -43,6 +44,8 @@ class CSkinChangeDlg : public ui::CDialogImpl<CSkinChangeDlg> {
   BOOL OnEraseBackground(HDC) { return TRUE; }
   UINT OnNcHitTest(POINT screen);
   void OnCommand(UINT, int id, HWND control);
+  // Closing the window (Alt+F4, or its owner closing) is its close button.
+  void OnClose() { EndDialog(IDCANCEL); }
   void Choose(bool current);
 
   CClientSkin& m_skin;

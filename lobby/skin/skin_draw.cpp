@@ -223,4 +223,12 @@ HFONT CreateSkinFont(int weight) {
   return ::CreateFontIndirectA(&font);
 }
 
+HFONT CreateWindowFont(HWND window, int weight) {
+  LOGFONTA font{};
+  HFONT own = window ? reinterpret_cast<HFONT>(::SendMessageA(window, WM_GETFONT, 0, 0)) : nullptr;
+  if (!own || !::GetObjectA(own, sizeof(font), &font)) return CreateSkinFont(weight);
+  font.lfWeight = weight;
+  return ::CreateFontIndirectA(&font);
+}
+
 }  // namespace vanto

@@ -87,5 +87,8 @@ void ApplyWindowShape(HWND window, HBITMAP picture, const SkinPieceList& corners
 
 // The dialogs' fallback font: 12-pixel 宋体, GB2312 characters, at `weight`.
 HFONT CreateSkinFont(int weight);
+// The font the skinned dialogs draw their texts in: the window's own font (its template's) at
+// `weight`, else the fallback above. The caller deletes it.
+HFONT CreateWindowFont(HWND window, int weight);
 
 }  // namespace vanto

@@ -125,6 +125,7 @@ class CSkinScrollWnd : public ui::CWindowImpl<CSkinScrollWnd> {
   CSkinScrollBar m_vertical;
   bool m_hasVertical = false;
   bool m_hasHorizontal = false;
+  bool m_verticalOnLeft = false;
   bool m_inLayout = false;
 };
 

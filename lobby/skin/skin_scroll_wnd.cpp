@@ -91,30 +91,35 @@ void CSkinScrollWnd::Unwrap() {
   m_wrapped = nullptr;
 }
 
-// The clip window cuts the wrapped window's native bars off; the skinned bars sit beside it.
+// The clip window cuts the wrapped window's native bars off; the skinned bars sit beside it, on
+// the side where the native bars are (the vertical one on the left for WS_EX_LEFTSCROLLBAR).
 void CSkinScrollWnd::Layout() {
   if (!m_hWnd || !m_wrapped || m_inLayout) return;
   m_inLayout = true;
   const LONG style = ::GetWindowLongA(m_wrapped, GWL_STYLE);
   m_hasVertical = (style & WS_VSCROLL) != 0;
   m_hasHorizontal = (style & WS_HSCROLL) != 0;
+  m_verticalOnLeft = (::GetWindowLongA(m_wrapped, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
+  const bool left = m_hasVertical && m_verticalOnLeft;
   const RECT client = GetClientRect();
   const int t = CSkinScrollBar::kThickness;
+  const int limitLeft = left ? t : 0;
   const int limitWidth = std::max(0, static_cast<int>(client.right) - (m_hasVertical ? t : 0));
   const int limitHeight = std::max(0, static_cast<int>(client.bottom) - (m_hasHorizontal ? t : 0));
-  ::MoveWindow(m_limit, 0, 0, limitWidth, limitHeight, TRUE);
-  const int wrappedWidth = limitWidth + (m_hasVertical ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
+  ::MoveWindow(m_limit, limitLeft, 0, limitWidth, limitHeight, TRUE);
+  const int nativeWidth = m_hasVertical ? ::GetSystemMetrics(SM_CXVSCROLL) : 0;
+  const int wrappedWidth = limitWidth + nativeWidth;
   const int wrappedHeight = limitHeight + (m_hasHorizontal ? ::GetSystemMetrics(SM_CYHSCROLL) : 0);
-  ::SetWindowPos(m_wrapped, nullptr, 0, 0, wrappedWidth, wrappedHeight,
+  ::SetWindowPos(m_wrapped, nullptr, left ? -nativeWidth : 0, 0, wrappedWidth, wrappedHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_hasVertical) {
-    ::MoveWindow(m_vertical, limitWidth, 0, t, limitHeight, TRUE);
+    ::MoveWindow(m_vertical, left ? 0 : limitWidth, 0, t, limitHeight, TRUE);
     m_vertical.ShowWindow(SW_SHOWNA);
   } else {
     m_vertical.ShowWindow(SW_HIDE);
   }
   if (m_hasHorizontal) {
-    ::MoveWindow(m_horizontal, 0, limitHeight, limitWidth, t, TRUE);
+    ::MoveWindow(m_horizontal, limitLeft, limitHeight, limitWidth, t, TRUE);
     m_horizontal.ShowWindow(SW_SHOWNA);
   } else {
     m_horizontal.ShowWindow(SW_HIDE);
@@ -125,8 +130,9 @@ void CSkinScrollWnd::Layout() {
 void CSkinScrollWnd::SyncBars() {
   if (!m_wrapped) return;
   const LONG style = ::GetWindowLongA(m_wrapped, GWL_STYLE);
+  const bool onLeft = (::GetWindowLongA(m_wrapped, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
   if (((style & WS_VSCROLL) != 0) != m_hasVertical ||
-      ((style & WS_HSCROLL) != 0) != m_hasHorizontal)
+      ((style & WS_HSCROLL) != 0) != m_hasHorizontal || onLeft != m_verticalOnLeft)
     Layout();
   const struct {
     bool present;
@@ -185,10 +191,12 @@ LRESULT CALLBACK CSkinScrollWnd::WrappedProc(HWND hwnd, UINT msg, WPARAM wParam,
   const LRESULT result = ::CallWindowProcA(previous, hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_NCCALCSIZE: {
-      // A native bar came or went: the layout follows once the frame change is done.
+      // A native bar came, went or changed sides: the layout follows once the frame change
+      // is done.
       const LONG style = ::GetWindowLongA(hwnd, GWL_STYLE);
+      const bool onLeft = (::GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
       if (((style & WS_VSCROLL) != 0) != self->m_hasVertical ||
-          ((style & WS_HSCROLL) != 0) != self->m_hasHorizontal)
+          ((style & WS_HSCROLL) != 0) != self->m_hasHorizontal || onLeft != self->m_verticalOnLeft)
         ::PostMessageA(self->m_hWnd, WM_TIMER, kSyncTimer, 0);
       break;
     }

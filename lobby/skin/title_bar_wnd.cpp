@@ -1,6 +1,7 @@
 #include "lobby/skin/title_bar_wnd.h"
 
 #include "lobby/skin/client_skin.h"
+#include "lobby/skin/menu_xp.h"
 #include "lobby/skin/skin_draw.h"
 
 namespace vanto {
@@ -109,6 +110,15 @@ void CTitleBarWnd::OnCommand(UINT, int id, HWND) {
     default:
       SetMsgHandled(false);
   }
+}
+
+// The right button on the skin button: the skin menu, its choice posted to the main window.
+void CTitleBarWnd::OnContextMenu(HWND window, POINT) {
+  if (window != m_skinButton.m_hWnd) {
+    SetMsgHandled(false);
+    return;
+  }
+  ShowSkinMenu(m_skin, GetParent(), GetWindowRect());
 }
 
 }  // namespace vanto

@@ -1,6 +1,8 @@
 // CTitleBarWnd: the main window's title bar, painted from the skin picture MainUI, with the
 // close, maximise/restore, minimise and skin buttons. Mouse presses on its background fall
-// through to the main window, which moves itself.
+// through to the main window, which moves itself. The skin button opens the skin chooser; its
+// right button opens the skin menu below the bar's left edge, whose entries reach the main
+// window as commands 200 + index of the skin list.
 #pragma once
 
 #include <windows.h>
@@ -32,7 +34,7 @@ class CTitleBarWnd : public ui::CWindowImpl<CTitleBarWnd> {
   // Moves the buttons to their rectangles (the skin has recalculated them) and repaints.
   void Relayout();
 
-  // Called when the skin button is pressed; the skin menu is opened by its owner.
+  // Called when the skin button is pressed (the owner runs the skin chooser).
   void SetSkinButtonHandler(std::function<void(const RECT& barOnScreen)> handler) {
     m_skinButtonHandler = std::move(handler);
   }
@@ -50,6 +52,7 @@ class CTitleBarWnd : public ui::CWindowImpl<CTitleBarWnd> {
     MSG_WM_NCHITTEST(OnNcHitTest)
     MSG_WM_SIZE(OnSize)
     MSG_WM_COMMAND(OnCommand)
+    MSG_WM_CONTEXTMENU(OnContextMenu)
   END_MSG_MAP()
 
  private:
@@ -57,6 +60,7 @@ class CTitleBarWnd : public ui::CWindowImpl<CTitleBarWnd> {
   UINT OnNcHitTest(POINT) { return static_cast<UINT>(HTTRANSPARENT); }
   void OnSize(UINT, SIZE) { Relayout(); }
   void OnCommand(UINT code, int id, HWND control);
+  void OnContextMenu(HWND window, POINT screen);
   void PlaceButton(CButtonEx& button, const char* rectName);
 
   CClientSkin& m_skin;

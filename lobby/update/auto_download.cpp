@@ -22,6 +22,16 @@ void SetNetworkTimeOuts(HINTERNET handle) {
                        INTERNET_OPTION_RECEIVE_TIMEOUT})
     ::InternetSetOptionA(handle, option, &timeOut, sizeof(timeOut));
 }
+
+// An https URL is HTTP over TLS: the HTTP service, with the certificate checked by the system
+// (no flag ever switches that check off; a certificate that fails it fails the send).
+DWORD ServiceOfScheme(int scheme) {
+  return scheme == INTERNET_SCHEME_HTTPS ? INTERNET_SERVICE_HTTP : static_cast<DWORD>(scheme);
+}
+
+DWORD RequestFlagsOfScheme(int scheme) {
+  return INTERNET_FLAG_RELOAD | (scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+}
 }  // namespace
 
 // What the worker shares with its downloader. The worker holds the lock, except while it waits
@@ -138,6 +148,7 @@ void CAutoDownload::Reset() {
   m_speed = 0;
   m_remaining = 0;
   m_errorText.clear();
+  m_internetError = 0;
 }
 
 bool CAutoDownload::Start(const char* url, const char* localPath, void* userData,
@@ -310,7 +321,7 @@ void CAutoDownload::Transfer(WorkerLink& link) {
   const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&link);
   m_connection = ::InternetConnectA(m_session, m_hostName.c_str(),
                                     static_cast<INTERNET_PORT>(m_port), nullptr, nullptr,
-                                    static_cast<DWORD>(m_scheme), 0, context);
+                                    ServiceOfScheme(m_scheme), 0, context);
   if (!m_connection) return Fail(kDownloadConnectFailed);
   SetNetworkTimeOuts(m_connection);
   Trace("After InternetConnect");
@@ -318,16 +329,24 @@ void CAutoDownload::Transfer(WorkerLink& link) {
 
   const char* acceptTypes[] = {"*/*", nullptr};
   m_request = ::HttpOpenRequestA(m_connection, nullptr, m_urlPath.c_str(), nullptr, nullptr,
-                                 acceptTypes, INTERNET_FLAG_RELOAD, context);
+                                 acceptTypes, RequestFlagsOfScheme(m_scheme), context);
   if (!Request()) return Fail(kDownloadOpenRequestFailed);
   SetNetworkTimeOuts(Request());
   Trace("After HttpOpenRequest");
   if (!Check()) return;
 
   BOOL sent = FALSE;
+  DWORD sendError = 0;
   HINTERNET request = Request();
-  if (!link.Unlocked([&] { sent = ::HttpSendRequestA(request, nullptr, 0, nullptr, 0); })) return;
-  if (!sent) return Fail(kDownloadSendFailed);
+  if (!link.Unlocked([&] {
+        sent = ::HttpSendRequestA(request, nullptr, 0, nullptr, 0);
+        if (!sent) sendError = ::GetLastError();
+      }))
+    return;
+  if (!sent) {
+    m_internetError = sendError;  // a refused certificate shows here (12038, 12045 ...)
+    return Fail(kDownloadSendFailed);
+  }
   Trace("After HttpSendRequest");
   if (!Check()) return;
 

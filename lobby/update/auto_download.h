@@ -1,4 +1,4 @@
-// CAutoDownload: fetches one file over HTTP into a local file on a worker thread and reports
+// CAutoDownload: fetches one file over HTTP or HTTPS into a local file on a worker thread and reports
 // every step as a status code (download_status.h) through Notify and an optional callback.
 #pragma once
 
@@ -72,6 +72,8 @@ class CAutoDownload {
   const std::string& GetUrlPath() const { return m_urlPath; }
   int GetPort() const { return m_port; }
   const std::string& GetErrorText() const { return m_errorText; }
+  // The WinINet error of a failed send (status 19), such as a certificate that did not hold.
+  DWORD GetInternetError() const { return m_internetError; }
 
  private:
   struct WorkerLink;
@@ -124,6 +126,7 @@ class CAutoDownload {
   std::atomic<int> m_remaining{0};
   FILE* m_file = nullptr;
   std::string m_errorText;
+  DWORD m_internetError = 0;
 };
 
 }  // namespace vanto

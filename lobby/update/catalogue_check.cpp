@@ -4,6 +4,9 @@
 
 #include "common/server_config.h"
 #include "common/win_handles.h"
+#include "lobby/update/built_in_key.h"
+#include "lobby/update/catalogue_serial.h"
+#include "lobby/update/file_bytes.h"
 #include "lobby/update/version_key.h"
 
 namespace vanto {
@@ -31,7 +34,58 @@ std::string AnnouncedVersion(const std::string& path) {
   ::GetPrivateProfileStringA("Version", "NewVTZoru", "", value, sizeof(value), path.c_str());
   return value;
 }
+
+// A signature line is 88 characters; a larger answer is no signature (and is not kept).
+const size_t kMaxSignatureFile = 4096;
+const size_t kMaxCatalogueFile = 64 * 1024 * 1024;
+
+int StopLargeSignature(void*, CAutoDownload* download) {
+  DWORD received = 0;
+  download->GetSizeInfo(nullptr, nullptr, &received);
+  return received > kMaxSignatureFile;
+}
+
+bool Download(CAutoDownload& download, const std::string& url, const std::string& path,
+              AutoDownloadCallback callback = nullptr) {
+  download.Start(url.c_str(), path.c_str(), nullptr, callback);
+  download.Run(true);
+  bool complete = download.GetPhase() == kPhaseFinished;
+  download.Reset();
+  return complete;
+}
+
+// Whether the downloaded catalogue is believed; on acceptance `serial` is its serial.
+bool IsTrusted(const std::string& catalogue, const std::string& signature,
+               const CatalogueTrustSettings& trust, uint64_t* serial) {
+  std::string bytes, signatureText;
+  if (!ReadFileBytes(catalogue, kMaxCatalogueFile, &bytes) ||
+      !ReadFileBytes(signature, kMaxSignatureFile, &signatureText))
+    return false;
+  CatalogueTrustState state;
+  state.publicKey = trust.publicKey;
+  state.hasAcceptedSerial = ReadAcceptedSerial(trust.registryKey, &state.acceptedSerial);
+  state.today = trust.today.year ? trust.today : TodayUtc();
+  return JudgeCatalogue(bytes, signatureText, state, serial) == CatalogueTrust::kAccepted;
+}
 }  // namespace
+
+CatalogueTrustSettings CatalogueTrustSettings::BuiltIn(const std::string& registryKey) {
+  CatalogueTrustSettings trust;
+  trust.signatureRequired = HasBuiltInPublisherKey();
+  trust.publicKey = BuiltInPublisherKey();
+  trust.registryKey = registryKey;
+  return trust;
+}
+
+CatalogueDate TodayUtc() {
+  SYSTEMTIME now{};
+  ::GetSystemTime(&now);
+  CatalogueDate today;
+  today.year = now.wYear;
+  today.month = now.wMonth;
+  today.day = now.wDay;
+  return today;
+}
 
 std::vector<std::string> CatalogueMirrorUrls(const std::string& folder) {
   return {GetServerBase(Server::CatalogueMirror1, folder) + kCataloguePath,
@@ -58,32 +112,46 @@ bool CheckCatalogueVersion(const std::string& catalogue, const std::string& own,
 }
 
 UINT RunCatalogueDownload(const std::string& folder, const std::vector<std::string>& mirrors,
-                          const std::string& ownVersion, CAutoDownload& download,
-                          CatalogueVersion* version, const std::atomic<bool>* stop) {
+                          const std::string& ownVersion, const CatalogueTrustSettings& trust,
+                          CAutoDownload& download, CatalogueVersion* version,
+                          const std::atomic<bool>* stop) {
   std::string base = folder;
   if (base.empty() || base.back() != '\\') base += '\\';
   ::CreateDirectoryA(base.c_str(), nullptr);
   const std::string temporary = base + "VTConfig.ini.vt";
+  const std::string temporarySignature = base + "VTConfig.ini.sig.vt";
   const std::string catalogue = base + "VTConfig.ini";
+  const std::string signature = catalogue + kSignatureSuffix;
+  auto removeTemporaries = [&] {
+    ::DeleteFileA(temporary.c_str());
+    ::DeleteFileA(temporarySignature.c_str());
+  };
   for (const std::string& url : mirrors) {
     if (stop && *stop) break;
-    download.Start(url.c_str(), temporary.c_str(), nullptr, nullptr);
-    download.Run(true);
-    if (download.GetPhase() != kPhaseFinished) {
-      download.Reset();
-      ::DeleteFileA(temporary.c_str());
+    if (!Download(download, url, temporary)) {
+      removeTemporaries();
       continue;
     }
-    download.Reset();
+    // A catalogue nobody vouches for is no better than a failed download: try the next mirror.
+    uint64_t serial = 0;
+    if (trust.signatureRequired &&
+        (!Download(download, url + kSignatureSuffix, temporarySignature, StopLargeSignature) ||
+         !IsTrusted(temporary, temporarySignature, trust, &serial))) {
+      removeTemporaries();
+      continue;
+    }
     // An error page served as the catalogue ends the search: the old catalogue stays.
     bool installed = IsValidCatalogue(temporary) &&
-                     ::CopyFileA(temporary.c_str(), catalogue.c_str(), FALSE);
-    ::DeleteFileA(temporary.c_str());
+                     ::CopyFileA(temporary.c_str(), catalogue.c_str(), FALSE) &&
+                     (!trust.signatureRequired ||
+                      ::CopyFileA(temporarySignature.c_str(), signature.c_str(), FALSE));
+    removeTemporaries();
     if (!installed) return kMsgCatalogueDownloadFailed;
+    if (trust.signatureRequired) RaiseAcceptedSerial(trust.registryKey, serial);
     return CheckCatalogueVersion(catalogue, ownVersion, version) ? kMsgUpdateNeeded
                                                                  : kMsgCatalogueCurrent;
   }
-  ::DeleteFileA(temporary.c_str());
+  removeTemporaries();
   return kMsgCatalogueDownloadFailed;
 }
 
@@ -94,13 +162,14 @@ CCatalogueWorker::~CCatalogueWorker() {
 }
 
 bool CCatalogueWorker::Start(HWND window, const std::string& folder,
-                             const std::vector<std::string>& mirrors,
-                             const std::string& ownVersion) {
+                             const std::vector<std::string>& mirrors, const std::string& ownVersion,
+                             const CatalogueTrustSettings& trust) {
   if (m_thread) return false;
   m_window = window;
   m_folder = folder;
   m_mirrors = mirrors;
   m_ownVersion = ownVersion;
+  m_trust = trust;
   unsigned id = 0;
   uintptr_t thread = _beginthreadex(nullptr, 0, &CCatalogueWorker::ThreadMain, this, 0, &id);
   m_thread = reinterpret_cast<HANDLE>(thread);
@@ -126,7 +195,8 @@ unsigned __stdcall CCatalogueWorker::ThreadMain(void* context) {
   auto* self = static_cast<CCatalogueWorker*>(context);
   try {
     UINT message = RunCatalogueDownload(self->m_folder, self->m_mirrors, self->m_ownVersion,
-                                        self->m_download, &self->m_version, &self->m_stop);
+                                        self->m_trust, self->m_download, &self->m_version,
+                                        &self->m_stop);
     if (!self->m_stop) ::SendMessageA(self->m_window, message, 0, 0);
   } catch (...) {
   }

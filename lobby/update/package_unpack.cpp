@@ -101,4 +101,13 @@ bool UnpackPackage(const std::string& package, const std::string& folder) {
   return true;
 }
 
+bool ExtractPackageEntry(const std::string& package, const std::string& name,
+                         const std::string& target) {
+  int error = 0;
+  std::unique_ptr<zip_t, ZipArchiveCloser> archive(zip_open(package.c_str(), ZIP_RDONLY, &error));
+  if (!archive) return false;
+  zip_int64_t index = zip_name_locate(archive.get(), name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+  return index >= 0 && ExtractFile(archive.get(), static_cast<zip_uint64_t>(index), target);
+}
+
 }  // namespace vanto

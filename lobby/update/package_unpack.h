@@ -12,4 +12,9 @@ namespace vanto {
 // written). An archive without entries counts as success.
 bool UnpackPackage(const std::string& package, const std::string& folder);
 
+// Writes the entry `name` of the archive (matched ignoring case) to the file `target`, checked
+// as UnpackPackage checks it. False when there is no such entry or it cannot be written whole.
+bool ExtractPackageEntry(const std::string& package, const std::string& name,
+                         const std::string& target);
+
 }  // namespace vanto

@@ -1,6 +1,8 @@
-// SHA-256 (FIPS 180-4), used to check an update package against the digest its catalogue
+// SHA-256 (libsodium), used to check an update package against the digest its catalogue
 // announces.
 #pragma once
+
+#include <sodium/crypto_hash_sha256.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +22,7 @@ class Sha256 {
   static std::string HexOf(const void* data, size_t size);
 
  private:
-  void Block(const uint8_t* block);
-
-  uint32_t m_state[8];
-  uint64_t m_length;  // bytes fed so far
-  uint8_t m_buffer[64];
-  size_t m_buffered;
+  crypto_hash_sha256_state m_state;
 };
 
 std::string DigestToHex(const uint8_t digest[32]);

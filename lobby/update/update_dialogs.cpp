@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "lobby/skin/client_skin.h"
+#include "lobby/update/built_in_key.h"
 #include "lobby/update/download_status.h"
 #include "lobby/update/update_flow.h"
 
@@ -38,7 +39,14 @@ constexpr int kBarTop = 62;
 
 bool CUpdateDlg::s_updated = false;
 
-CUpdateDlg::CUpdateDlg(const UpdatePaths& paths) : m_paths(paths), m_skin(CClientSkin::Current()) {}
+CUpdateDlg::CUpdateDlg(const UpdatePaths& paths)
+    : m_paths(paths), m_hasKey(HasBuiltInPublisherKey()), m_key(BuiltInPublisherKey()),
+      m_skin(CClientSkin::Current()) {}
+
+void CUpdateDlg::SetPublisherKey(const PublisherPublicKey* key) {
+  m_hasKey = key != nullptr;
+  if (key) m_key = *key;
+}
 
 CUpdateDlg::~CUpdateDlg() {
   // The update thread works on this object's downloader and paths: it must be over first.
@@ -90,7 +98,7 @@ BOOL CUpdateDlg::OnInitDialog(HWND, LPARAM) {
   m_skin->FindRect("MsgCancelBtnInWnd", place);
   m_skin->FindRect("MsgBoxCancelInPic", strip);
   m_cancelButton.Create(m_hWnd, place, kCancelId);
-  m_cancelButton.SetUp(buttons, strip);
+  m_cancelButton.SetUp(buttons, strip, "取消更新");
   m_cancelButton.MoveTo(place.left, place.top);
   m_cancelButton.SetWindowText("取消更新");
 
@@ -109,23 +117,14 @@ BOOL CUpdateDlg::OnInitDialog(HWND, LPARAM) {
     ::ShowWindow(label, SW_HIDE);
   }
 
-  LOGFONTA font{};
-  HFONT own = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-  if (!own || !::GetObjectA(own, sizeof(font), &font)) {
-    font = LOGFONTA{};
-    font.lfHeight = 12;
-    font.lfCharSet = GB2312_CHARSET;
-    lstrcpynA(font.lfFaceName, "宋体", LF_FACESIZE);
-  }
-  font.lfWeight = FW_BOLD;
-  m_titleFont = ::CreateFontIndirectA(&font);
+  m_titleFont = CreateWindowFont(m_hWnd, FW_BOLD);
 
   m_frame = NinePieceFrame(*m_skin, "MsgBox", "BkgInWnd");
   if (HBITMAP frame = m_skin->FindPicture("DlgBkgUI"))
     ApplyWindowShape(m_hWnd, frame, TopCornerPieces(*m_skin, "MsgBox", "BkgInWnd"));
 
-  m_mirrors = ReadPackageMirrors(m_paths.Catalogue());
-  m_expectedSha256 = ReadPackageDigest(m_paths.Catalogue());
+  // Only the catalogue whose signature holds tells where the package is and what it must be.
+  m_order = ReadUpdateOrder(m_paths.Catalogue(), m_hasKey ? &m_key : nullptr);
   unsigned id = 0;
   m_thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CUpdateDlg::ThreadMain, this, 0, &id));
   if (!m_thread) PostMessage(kMsgUpdateDlgFailed);
@@ -136,8 +135,10 @@ unsigned __stdcall CUpdateDlg::ThreadMain(void* context) {
   auto* self = static_cast<CUpdateDlg*>(context);
   try {
     CUpdateFlow flow(self->m_paths, self->m_download);
-    flow.mirrors = self->m_mirrors;
-    flow.expectedSha256 = self->m_expectedSha256;
+    flow.mirrors = self->m_order.mirrors;
+    flow.expectedSha256 = self->m_order.expectedSha256;
+    flow.announcedVersion = self->m_order.announcedVersion;
+    flow.digestRequired = self->m_hasKey;
     flow.fault = self->m_fault;
     HWND window = self->m_hWnd;
     flow.onDownloadStart = [window] { ::SendMessageA(window, kMsgTimerControl, 1, 0); };

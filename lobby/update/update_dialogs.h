@@ -49,8 +49,11 @@ class CUpdateDlg : public ui::CDialogImplRoot {
   std::string PercentText() const;
   // Where the dialog draws the percentage (the hidden label's place).
   RECT PercentArea() const;
-  const std::vector<std::string>& Mirrors() const { return m_mirrors; }
+  const std::vector<std::string>& Mirrors() const { return m_order.mirrors; }
   void SetFault(UpdateFault fault) { m_fault = fault; }  // tests
+  // The key the installed catalogue's signature is checked with: the built-in one, unless a
+  // test names another; none (nullptr) in a lobby built without key.
+  void SetPublisherKey(const PublisherPublicKey* key);
   void Paint(HDC dc);
 
   BEGIN_MSG_MAP(CUpdateDlg)
@@ -88,8 +91,9 @@ class CUpdateDlg : public ui::CDialogImplRoot {
   static bool s_updated;
 
   UpdatePaths m_paths;
-  std::vector<std::string> m_mirrors;
-  std::string m_expectedSha256;
+  UpdateOrder m_order;
+  bool m_hasKey;
+  PublisherPublicKey m_key;
   CAutoDownload m_download;
   CWEProgressCtrl m_progress;
   CButtonEx m_closeButton, m_cancelButton;

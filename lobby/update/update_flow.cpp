@@ -5,9 +5,13 @@
 
 #include <cstdio>
 
+#include "common/profile_file_read.h"
 #include "common/win_handles.h"
+#include "lobby/update/file_bytes.h"
 #include "lobby/update/package_unpack.h"
+#include "lobby/update/package_version.h"
 #include "lobby/update/sha256.h"
+#include "lobby/update/version_key.h"
 
 namespace vanto {
 
@@ -43,34 +47,48 @@ ULONGLONG FileSize(const std::string& path) {
   return (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-std::string ReadVersionValue(const std::string& catalogue, const char* key) {
-  char value[1024] = "";
-  ::GetPrivateProfileStringA("Version", key, "", value, sizeof(value), catalogue.c_str());
-  return value;
+// A catalogue larger than this is no catalogue.
+const size_t kMaxCatalogue = 64 * 1024 * 1024;
+
+// The order in the catalogue's bytes, read as the profile functions read the file; empty when
+// the file is empty or has no section.
+UpdateOrder OrderOfCatalogue(const std::string& bytes) {
+  UpdateOrder order;
+  const CProfileFile file(ProfileTextFromFileBytes(bytes));
+  if (bytes.empty() || file.SectionNames().empty()) return order;
+  auto value = [&](const char* key) { return file.GetString("Version", key, 1024); };
+  for (const char* key : {"NewVTZoruUrl1", "NewVTZoruUrl2", "NewVTZoruUrl3"}) {
+    std::string url = value(key);
+    if (IsUsableMirrorUrl(url)) order.mirrors.push_back(url);
+  }
+  const std::string digest = value("NewVTZoruSha256");
+  if (IsSha256Hex(digest)) order.expectedSha256 = digest;
+  order.announcedVersion = value("NewVTZoru");
+  return order;
 }
 
-bool HasSection(const std::string& catalogue) {
-  ULONGLONG size = FileSize(catalogue);
-  if (size == 0 || size > 64 * 1024 * 1024) return false;
-  std::string names(static_cast<size_t>(size) + 2, '\0');
-  return ::GetPrivateProfileSectionNamesA(&names[0], static_cast<DWORD>(names.size()),
-                                          catalogue.c_str()) != 0;
+UpdateOrder OrderOfCatalogueFile(const std::string& catalogue) {
+  std::string bytes;
+  return ReadFileBytes(catalogue, kMaxCatalogue, &bytes) ? OrderOfCatalogue(bytes) : UpdateOrder();
 }
 }  // namespace
 
 std::vector<std::string> ReadPackageMirrors(const std::string& catalogue) {
-  std::vector<std::string> mirrors;
-  if (!HasSection(catalogue)) return mirrors;
-  for (const char* key : {"NewVTZoruUrl1", "NewVTZoruUrl2", "NewVTZoruUrl3"}) {
-    std::string url = ReadVersionValue(catalogue, key);
-    if (IsUsableMirrorUrl(url)) mirrors.push_back(url);
-  }
-  return mirrors;
+  return OrderOfCatalogueFile(catalogue).mirrors;
 }
 
 std::string ReadPackageDigest(const std::string& catalogue) {
-  std::string digest = ReadVersionValue(catalogue, "NewVTZoruSha256");
-  return IsSha256Hex(digest) ? digest : std::string();
+  return OrderOfCatalogueFile(catalogue).expectedSha256;
+}
+
+UpdateOrder ReadUpdateOrder(const std::string& catalogue, const PublisherPublicKey* key) {
+  std::string bytes, signature;
+  if (!ReadFileBytes(catalogue, kMaxCatalogue, &bytes)) return UpdateOrder();
+  // The order comes from the very bytes the signature was checked on.
+  if (key && (!ReadFileBytes(catalogue + ".sig", 4096, &signature) ||
+              !VerifyCatalogueSignature(bytes, signature, *key)))
+    return UpdateOrder();
+  return OrderOfCatalogue(bytes);
 }
 
 std::string FileSha256(const std::string& path) {
@@ -149,6 +167,11 @@ bool CUpdateFlow::Download() {
 
 UpdateResult CUpdateFlow::Run() {
   const std::string download = m_paths.DownloadFile();
+  // A lobby never installs a version that is not newer than itself, nor a package nobody
+  // vouches for.
+  if (!announcedVersion.empty() && !IsUpdateNeeded(m_paths.version, announcedVersion))
+    return UpdateResult::kFailed;
+  if (digestRequired && !IsSha256Hex(expectedSha256)) return UpdateResult::kFailed;
   if (onDownloadStart) onDownloadStart();
   bool downloaded = Download();
   if (!downloaded) {
@@ -174,6 +197,10 @@ UpdateResult CUpdateFlow::Run() {
   if (FileSize(download) < kMinimumPackageSize) return fail();
   if (!expectedSha256.empty() && !SameSha256Hex(FileSha256(download), expectedSha256))
     return fail();
+  if (!announcedVersion.empty()) {
+    const std::string packaged = PackageLobbyVersion(download);
+    if (packaged.empty() || MakeVersionKey(packaged) != MakeVersionKey(announcedVersion)) return fail();
+  }
   if (Fails(UpdateFault::kCopyPackage) ||
       !::CopyFileA(download.c_str(), m_paths.Package().c_str(), FALSE))
     return fail();

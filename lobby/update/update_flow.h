@@ -1,6 +1,8 @@
 // The update procedure run by the update thread: download the package from the mirrors, back
 // up the program, unpack the package and put the new lobby, reporter and skin in place, rolling
-// back the lobby and skin when the installation fails.
+// back the lobby and skin when the installation fails. Before anything of the present program
+// is touched, the package must have the digest the catalogue announces and hold a lobby of the
+// announced version, and that version must be newer than the running lobby.
 #pragma once
 
 #include <functional>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "lobby/update/auto_download.h"
+#include "lobby/update/catalogue_signature.h"
 #include "lobby/update/update_paths.h"
 
 namespace vanto {
@@ -38,6 +41,18 @@ std::vector<std::string> ReadPackageMirrors(const std::string& catalogue);
 // [Version] NewVTZoruSha256 of the catalogue when it holds 64 hexadecimal digits, else empty.
 std::string ReadPackageDigest(const std::string& catalogue);
 
+// What the installed catalogue asks of the update ([Version]).
+struct UpdateOrder {
+  std::vector<std::string> mirrors;  // ReadPackageMirrors
+  std::string expectedSha256;        // ReadPackageDigest
+  std::string announcedVersion;      // NewVTZoru
+};
+
+// The order from the installed catalogue. With a publisher key (a signed lobby) only when the
+// signature kept beside it ("VTConfig.ini.sig") holds for its bytes; otherwise the order is
+// empty and the update fails at once.
+UpdateOrder ReadUpdateOrder(const std::string& catalogue, const PublisherPublicKey* key);
+
 // SHA-256 of a file in lower-case hexadecimal; empty when it cannot be read.
 std::string FileSha256(const std::string& path);
 
@@ -59,6 +74,11 @@ class CUpdateFlow {
 
   std::vector<std::string> mirrors;
   std::string expectedSha256;  // empty: the package is not checked
+  // A signed catalogue vouches for the package only through its digest: then there must be one.
+  bool digestRequired = false;
+  // The version the catalogue announces: it must be newer than the running lobby (the paths'
+  // version) and be the one the package's VantoGame.exe carries. Empty: neither is checked.
+  std::string announcedVersion;
   // Called around the download (the dialog's progress timer).
   std::function<void()> onDownloadStart, onDownloadEnd;
   // True once the user has cancelled; checked after each failed download and before anything

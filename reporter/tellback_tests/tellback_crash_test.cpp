@@ -422,8 +422,8 @@ TEST_F(TellbackCrashTest, CancelSendsTheReportSilently) {
   EXPECT_EQ(std::string(text), ReadAll(m_temp + "sml104.tmp").substr(0, 1023));
   EXPECT_NE(std::string(text).find("Access violation"), std::string::npos) << text;
 
-  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 1)));  // "取消(&C)"
   EXPECT_EQ(ExitCodeAfter(m_reporter, 20000), 0u);
   EXPECT_EQ(WaitForMessageBox(0), nullptr);
   int bug = WaitForUpload(5000);
@@ -531,8 +531,8 @@ TEST_F(TellbackCrashTest, BrokenHandOffFilesStillSendWhatExists) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(::SendMessageA(::GetDlgItem(dialog, 1002), WM_GETTEXTLENGTH, 0, 0),
               c.smallExists ? 1023 : 0);
-    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 1)));  // "取消(&C)"
     EXPECT_EQ(ExitCodeAfter(m_reporter, 20000), 0u);
     ::CloseHandle(m_reporter);
     m_reporter = nullptr;

@@ -216,7 +216,7 @@ TEST_F(TellbackDlgTest, DisableSendDisablesTheButtonButCancelStillSends) {
   m_handOff.disableSend = true;
   CTestTellbackDlg& dialog = Open();
   EXPECT_FALSE(::IsWindowEnabled(Item(IDC_SEND)));
-  Press(IDCANCEL);
+  Press(IDC_CANCEL_SEND);
   EXPECT_EQ(dialog.uploads, 1);
   EXPECT_EQ(dialog.ended, IDCANCEL);
 }
@@ -284,7 +284,7 @@ TEST_F(TellbackDlgTest, CancelAndCloseSendSilently) {
     SCOPED_TRACE(how);
     CTestTellbackDlg& dialog = Open();
     if (how == 0)
-      Press(IDCANCEL);
+      Press(IDC_CANCEL_SEND);
     else
       dialog.SendMessage(WM_CLOSE);
     EXPECT_EQ(dialog.builds, 1);

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/fixed_texts.h"
+#include "common/testing/modal_steps.h"
+
 namespace {
 
 std::string Folder() {
@@ -60,24 +63,6 @@ bool SaveWindowShot(HWND window, const std::string& path) {
   return std::fclose(file) == 0;
 }
 
-struct Search {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindProcessDialog(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<Search*>(parameter);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  char className[16] = {};
-  ::GetClassNameA(window, className, sizeof(className));
-  if (owner == search->processId && std::string(className) == "#32770" &&
-      ::IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 class TellbackProgramTest : public ::testing::Test {
  protected:
@@ -122,9 +107,7 @@ class TellbackProgramTest : public ::testing::Test {
   // The program's top-level dialog, waiting up to `ms`.
   HWND FindDialog(DWORD ms) {
     for (DWORD waited = 0; waited < ms; waited += 50) {
-      Search search{m_processId, nullptr};
-      ::EnumWindows(FindProcessDialog, reinterpret_cast<LPARAM>(&search));
-      HWND found = search.found;
+      HWND found = vanto::testing_support::VisibleProcessDialog(m_processId);
       if (found) return found;
       if (::WaitForSingleObject(m_process, 50) == WAIT_OBJECT_0) return nullptr;
     }
@@ -201,9 +184,31 @@ TEST_F(TellbackProgramTest, EnglishDialogForAnEnglishUser) {
   }
   EXPECT_STREQ(text, "OOPS!");
   EXPECT_EQ(::GetDlgItem(dialog, 1007), nullptr);
+  // Every text of the English dialog from the table of fixed texts.
+  int rows = 0;
+  for (const vanto::fixed_texts::FixedText& row : vanto::fixed_texts::kReporterTexts) {
+    if (std::string(row.window) != "report (English)") continue;
+    SCOPED_TRACE(row.text);
+    ++rows;
+    using vanto::fixed_texts::Shown;
+    if (row.shown == Shown::kWindowText) {
+      ::GetWindowTextA(dialog, text, sizeof(text));
+      EXPECT_STREQ(text, row.text);
+    } else if (row.shown == Shown::kControlText) {
+      ASSERT_NE(::GetDlgItem(dialog, row.id), nullptr);
+      ::GetDlgItemTextA(dialog, row.id, text, sizeof(text));
+      EXPECT_STREQ(text, row.text);
+    } else if (row.shown == Shown::kStaticText) {
+      EXPECT_NE(vanto::testing_support::StaticTexts(dialog).find(row.text), std::string::npos);
+    } else {
+      ADD_FAILURE() << "not a text this window shows";
+    }
+  }
+  EXPECT_GT(rows, 0);
   ::Sleep(300);
   EXPECT_TRUE(SaveWindowShot(dialog, Folder() + "\\tellback_en.bmp"));
-  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  // The cancel button is control 1 in every language.
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
   EXPECT_EQ(WaitForExit(15000), 0u);
 }
 

@@ -176,6 +176,24 @@ TEST_F(CrashUploadTest, ArchiveAndQueryArriveIntactAtTheServer) {
             "");
 }
 
+TEST_F(CrashUploadTest, OverHttpsWithTheCertificateChecked) {
+  if (!HavePublisher()) GTEST_SKIP() << "runs inside the publisher server";
+  ASSERT_FALSE(Env("VANTO_PUBLISHER_TLS_PORT").empty()) << "the server has no HTTPS ports";
+  const std::string secure = "https://127.0.0.1:" + Env("VANTO_PUBLISHER_TLS_PORT");
+  WriteServers(secure, secure);
+  std::string archive = MakeArchive("crash01_02_03_04.zip");
+  int bug = UploadCrashReport(MakeRequest(archive));
+  ASSERT_GT(bug, 1000);
+  EXPECT_TRUE(testing::ReadWholeFile(CrashFolder(bug) + "crash01_02_03_04.zip") == testing::ReadWholeFile(archive));
+  // A certificate that does not hold: nothing is sent, the upload fails.
+  for (const char* fault : {"tls=wrongname", "tls=unknownca"}) {
+    SetFaults(fault);
+    EXPECT_EQ(UploadCrashReport(MakeRequest(archive)), -1) << fault;
+  }
+  SetFaults("");
+  EXPECT_EQ(UploadCrashReport(MakeRequest(archive)), bug + 1);  // the refused ones got no number
+}
+
 TEST_F(CrashUploadTest, CodePage1258UsesTheSecondServer) {
   if (!HavePublisher()) GTEST_SKIP() << "runs inside the publisher server";
   UsePublisher();

@@ -4,12 +4,14 @@
     journey.py --build BUILD_DIR --out OUT_DIR
 
 Runs inside a Wine session (tools/wine-session.sh, or the test command's display and prefix):
-starts the local publisher server with the demo catalogue (tools/make_demo.py), puts the
-release's program files into a fresh program folder, and then, step by step, starts the lobby
-and works it through tests/journey/journey_driver.exe, checking what the player would see and
-the files the programs leave:
+starts the local publisher server with the demo catalogue (tools/make_demo.py, signed by the
+demo publisher with the publisher's tool), puts the release's program files into a fresh
+program folder, and then, step by step, starts the lobby and works it through
+tests/journey/journey_driver.exe, checking what the player would see and the files the
+programs leave. Every address is HTTPS, with a certificate of the tests' CA (tools/test-ca.sh).
 
- 1. first start: the catalogue is downloaded, the list filled, the selected game's page shown;
+ 1. first start: the signed catalogue is downloaded, the list filled, the selected game's page
+    shown;
  2. a client game is imported by its launcher (a stand-in in a folder with a Chinese name);
  3. it is renamed;
  4. it is started: the launcher runs with the launch token, the lobby ends and saves the list;
@@ -91,6 +93,8 @@ class Journey:
         self.server_root = os.path.join(self.out, "server")
         self.games = os.path.join(self.out, "games")
         self.driver = os.path.join(self.build, "tests", "journey", "journey_driver.exe")
+        self.publisher_tool = os.path.join(self.build, "host-tools", "publisher", "vanto-publisher")
+        self.demo_key = os.path.join(ROOT, "tools", "demo-publisher.key")
         self.shot_count = 0
         self.server = None
 
@@ -164,11 +168,13 @@ class Journey:
                 break
             time.sleep(0.1)
         ports = dict(item.split("=") for item in open(ports_file).read().split()[1:])
-        self.web = "http://127.0.0.1:%s" % ports["main"]
-        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_demo.py"),
-                        self.server_root, self.web], check=True)
+        if "https-main" not in ports:
+            raise JourneyFailed("the publisher server has no HTTPS ports (tools/test-ca.sh)")
+        self.web = "https://127.0.0.1:%s" % ports["https-main"]
+        self.make_demo()
         servers = ["[Servers]"]
-        servers += ["CatalogueMirror%d=http://127.0.0.1:%s" % (n, ports["mirror%d" % n]) for n in (1, 2, 3)]
+        servers += ["CatalogueMirror%d=https://127.0.0.1:%s" % (n, ports["https-mirror%d" % n])
+                    for n in (1, 2, 3)]
         servers += ["%s=%s" % (key, self.web) for key in
                     ("WebSite", "Statistics", "CrashServer1", "CrashServer2")]
         with open(os.path.join(self.program, "Servers.ini"), "w", newline="\r\n") as f:
@@ -184,6 +190,12 @@ class Journey:
         # A new player: no lobby has run on this machine before (the registry remembers where
         # the last lobby kept its list).
         self.forget_lobby()
+
+    def make_demo(self, *args):
+        """The demo catalogue, signed by the demo publisher; args add --package and --announce."""
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_demo.py"), self.server_root,
+                        self.web, "--sign", self.publisher_tool, self.demo_key] + list(args),
+                       check=True)
 
     @staticmethod
     def forget_lobby():
@@ -212,8 +224,10 @@ class Journey:
         self.shot("first-start")
         check(os.path.exists(os.path.join(self.program, "VTConfig.ini")),
               "the catalogue was downloaded into the program folder")
-        check(any(line.startswith("mirror1 GET /plmtest/VantoGame/VTConfig.ini") for line in self.requests()),
-              "from the first mirror")
+        check("mirror1 GET /plmtest/VantoGame/VTConfig.ini" in self.requests(), "from the first mirror")
+        check(open(os.path.join(self.program, "VTConfig.ini.sig"), "rb").read() ==
+              open(os.path.join(self.server_root, "mirror1", "plmtest", "VantoGame", "VTConfig.ini.sig"),
+                   "rb").read(), "with its signature, kept beside it")
         check(GAME_ROW in texts and WEB_GAME in texts, "the list shows the demo's client and web games")
         check(len([r for r in rows if r[1] in (AVAILABLE, INSTALLED, WEB)]) >= 12, "all twelve demo games are listed")
         check("selected" not in lobby and lobby.get("page") == [self.web + "/site/vthall.html"],
@@ -290,9 +304,7 @@ class Journey:
         print("5. a newer lobby is announced", flush=True)
         next_dir = os.path.join(self.build, "next")
         version = open(os.path.join(next_dir, "version.txt")).read().strip()
-        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_demo.py"), self.server_root,
-                        self.web, "--package", os.path.join(next_dir, "VantoGame.zip"),
-                        "--announce", version], check=True)
+        self.make_demo("--package", os.path.join(next_dir, "VantoGame.zip"), "--announce", version)
         old_exe = sha256(os.path.join(self.program, "VantoGame.exe"))
         # First the package is missing on the update server.
         self.faults(["main:/update/VantoGame.zip=404"])
@@ -365,6 +377,12 @@ class Journey:
         self.drive("close-lobby")
         self.faults([])
 
+    NAME = "journey"
+
+    def steps(self):
+        return (self.first_start, self.import_game, self.rename_game, self.start_game,
+                self.update, self.crash, self.mirrors_down)
+
     def run(self):
         self.current_version = None
         with open(os.path.join(ROOT, "common", "version.h"), encoding="utf-8") as f:
@@ -373,25 +391,24 @@ class Journey:
                     self.current_version = line.split('"')[1]
         self.set_up()
         try:
-            for step in (self.first_start, self.import_game, self.rename_game, self.start_game,
-                         self.update, self.crash, self.mirrors_down):
+            for step in self.steps():
                 step()
-        except (JourneyFailed, subprocess.TimeoutExpired) as failure:
+        except (JourneyFailed, subprocess.TimeoutExpired, subprocess.CalledProcessError) as failure:
             self.shot("failed")
             print("FAILED: %s" % failure, flush=True)
             return 1
         finally:
             self.tear_down()
-        print("journey passed; screenshots in %s" % self.shots, flush=True)
+        print("%s passed; screenshots in %s" % (self.NAME, self.shots), flush=True)
         return 0
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def main(kind=Journey, description=__doc__):
+    parser = argparse.ArgumentParser(description=description.splitlines()[0])
     parser.add_argument("--build", required=True, help="the Windows build folder")
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    return Journey(args.build, args.out).run()
+    return kind(args.build, args.out).run()
 
 
 if __name__ == "__main__":

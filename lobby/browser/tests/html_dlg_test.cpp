@@ -9,13 +9,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/program_folder.h"
+#include "common/testing/test_files.h"
 #include "common/ui/window.h"
 #include "lobby/launch/start_statistics.h"
 #include "lobby/browser/html_dlg.h"
+#include "lobby/browser/new_window_catcher.h"
 #include "lobby/browser/web_browse_wnd.h"
 
 using namespace vanto;
@@ -141,7 +145,7 @@ TEST_F(PageHost, FilterActsOnMessagesForWindowsInsideThePage) {
   ASSERT_EQ(pane.Count(kPageWheelMessage), 1);
   EXPECT_EQ(pane.lastWParam, down);
   EXPECT_EQ(pane.lastLParam, MAKELPARAM(500, 300));
-  page.OnBeforeNavigate();
+  page.OnBeforeNavigate(nullptr);
   Post(WM_MOUSEWHEEL, down, MAKELPARAM(500, 300));
   EXPECT_EQ(pane.Count(kPageWheelMessage), 0);
 
@@ -395,6 +399,48 @@ std::string WaitForFile(const std::string& path) {
   return std::string();
 }
 
+// A stand-in default browser for the length of a test: a copy of the recorder of its own name
+// (so its log is ours alone), registered as the machine's browser; the registry is put back.
+class StandInBrowser {
+ public:
+  StandInBrowser() {
+    oldClients = ReadDefault(HKEY_CURRENT_USER, kClients, &clientsExisted);
+    oldCommand = ReadDefault(HKEY_CLASSES_ROOT, kHttpCommand, &commandExisted);
+    const std::string folder = ExecutableFolder();
+    browser = folder + "page_browser_stand_in.exe";
+    log = folder + "page_browser_stand_in.log";
+    const char* binary = std::getenv("VANTO_BINARY_DIR");
+    std::string recorder = std::string(binary ? binary : "") + "\\lobby\\launch\\tests\\command_recorder.exe";
+    for (char& c : recorder) if (c == '/') c = '\\';
+    copied = ::CopyFileA(recorder.c_str(), browser.c_str(), FALSE) != FALSE;
+    ::DeleteFileA(log.c_str());
+    const std::string name = "Navigator.exe";
+    const std::string command = "\"" + browser + "\" -- \"%1\"";
+    WriteDefault(HKEY_CURRENT_USER, kClients, &name);
+    WriteDefault(HKEY_CLASSES_ROOT, kHttpCommand, &command);
+  }
+  ~StandInBrowser() {
+    WriteDefault(HKEY_CURRENT_USER, kClients, clientsExisted ? &oldClients : nullptr);
+    WriteDefault(HKEY_CLASSES_ROOT, kHttpCommand, commandExisted ? &oldCommand : nullptr);
+    ::DeleteFileA(log.c_str());
+    ::DeleteFileA(browser.c_str());
+  }
+  void Unregister() { WriteDefault(HKEY_CLASSES_ROOT, kHttpCommand, nullptr); }
+  // The command line the stand-in was started with (waits for it), then forgets it.
+  std::string Recorded() {
+    const std::string recorded = WaitForFile(log);
+    ::DeleteFileA(log.c_str());
+    return recorded;
+  }
+
+  bool copied = false;
+  std::string browser, log;
+
+ private:
+  bool clientsExisted = false, commandExisted = false;
+  std::string oldClients, oldCommand;
+};
+
 // Fires the control's new-window event for `url` as the control would; returns the cancel flag.
 bool FireNewWindow(IDispatch* events, const wchar_t* url) {
   VARIANT_BOOL cancel = VARIANT_FALSE;
@@ -416,44 +462,142 @@ bool FireNewWindow(IDispatch* events, const wchar_t* url) {
 }
 
 TEST_F(PageHost, NewWindowRequestOpensTheDefaultBrowserAndCancelsTheControlsWindow) {
-  bool clientsExisted = false, commandExisted = false;
-  const std::string oldClients = ReadDefault(HKEY_CURRENT_USER, kClients, &clientsExisted);
-  const std::string oldCommand = ReadDefault(HKEY_CLASSES_ROOT, kHttpCommand, &commandExisted);
-
-  // The stand-in browser is a copy of the recorder of its own name, so its log is ours alone.
-  const std::string folder = ExecutableFolder();
-  const std::string browser = folder + "page_browser_stand_in.exe";
-  const std::string log = folder + "page_browser_stand_in.log";
-  const char* binary = std::getenv("VANTO_BINARY_DIR");
-  ASSERT_TRUE(binary);
-  std::string recorder = std::string(binary) + "\\lobby\\launch\\tests\\command_recorder.exe";
-  for (char& c : recorder) if (c == '/') c = '\\';
-  ASSERT_TRUE(::CopyFileA(recorder.c_str(), browser.c_str(), FALSE)) << recorder;
-  ::DeleteFileA(log.c_str());
-
-  const std::string name = "Navigator.exe";
-  const std::string command = "\"" + browser + "\" -- \"%1\"";
-  WriteDefault(HKEY_CURRENT_USER, kClients, &name);
-  WriteDefault(HKEY_CLASSES_ROOT, kHttpCommand, &command);
-
+  StandInBrowser stand;
+  ASSERT_TRUE(stand.copied);
   EXPECT_TRUE(FireNewWindow(page.BrowserEvents(), L"http://127.0.0.1/news/page 1.html"));
-  const std::string recorded = WaitForFile(log);
+  const std::string recorded = stand.Recorded();
   // The registered command cut at "%1", its "--" made a blank, the address encoded.
-  EXPECT_EQ(recorded.rfind("\"" + browser + "\" ", 0), 0u) << recorded;
+  EXPECT_EQ(recorded.rfind("\"" + stand.browser + "\" ", 0), 0u) << recorded;
   EXPECT_NE(recorded.find(" http://127.0.0.1/news/page%201.html\n"), std::string::npos) << recorded;
   EXPECT_EQ(recorded.find("--"), std::string::npos) << recorded;
 
   // An address the browser is not given, and no browser registered: the control goes on.
-  ::DeleteFileA(log.c_str());
   EXPECT_FALSE(FireNewWindow(page.BrowserEvents(), L"file:///C:/windows/win.ini"));
   EXPECT_FALSE(FireNewWindow(page.BrowserEvents(), L""));
-  WriteDefault(HKEY_CLASSES_ROOT, kHttpCommand, nullptr);
+  stand.Unregister();
   EXPECT_FALSE(FireNewWindow(page.BrowserEvents(), L"http://127.0.0.1/"));
+}
 
-  WriteDefault(HKEY_CURRENT_USER, kClients, clientsExisted ? &oldClients : nullptr);
-  WriteDefault(HKEY_CLASSES_ROOT, kHttpCommand, commandExisted ? &oldCommand : nullptr);
-  ::DeleteFileA(log.c_str());
-  ::DeleteFileA(browser.c_str());
+// A COM object standing for a frame of a page, the control itself or a browser object.
+class StandInDispatch : public IDispatch {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
+  STDMETHODIMP_(ULONG) Release() override { return --references; }
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return S_OK; }
+  ULONG references = 1;
+};
+
+// The control's "before navigation" event for `frame`, as the control fires it.
+void FireBeforeNavigate(IDispatch* events, IDispatch* frame) {
+  VARIANT args[7];
+  for (VARIANT& v : args) ::VariantInit(&v);
+  VARIANT url, flags, target, post, headers;
+  for (VARIANT* v : {&url, &flags, &target, &post, &headers}) ::VariantInit(v);
+  url.vt = VT_BSTR;
+  url.bstrVal = ::SysAllocString(L"http://127.0.0.1/frame.html");
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  args[6].vt = VT_DISPATCH; args[6].pdispVal = frame;
+  args[5].vt = VT_BYREF | VT_VARIANT; args[5].pvarVal = &url;
+  args[4].vt = VT_BYREF | VT_VARIANT; args[4].pvarVal = &flags;
+  args[3].vt = VT_BYREF | VT_VARIANT; args[3].pvarVal = &target;
+  args[2].vt = VT_BYREF | VT_VARIANT; args[2].pvarVal = &post;
+  args[1].vt = VT_BYREF | VT_VARIANT; args[1].pvarVal = &headers;
+  args[0].vt = VT_BYREF | VT_BOOL; args[0].pboolVal = &cancel;
+  DISPPARAMS params{args, nullptr, 7, 0};
+  events->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  ::VariantClear(&url);
+}
+
+void FireDocumentComplete(IDispatch* events, IDispatch* frame) {
+  VARIANT args[2];
+  ::VariantInit(&args[0]);
+  ::VariantInit(&args[1]);
+  args[1].vt = VT_DISPATCH;
+  args[1].pdispVal = frame;
+  DISPPARAMS params{args, nullptr, 2, 0};
+  events->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+}
+
+// A frame inside the page that navigates (an advertisement reloading, say) leaves the page
+// complete: the wheel goes on scrolling the pane. The page's own navigation stops it.
+TEST_F(PageHost, AFramesNavigationLeavesTheWheelWorking) {
+  StandInDispatch control, frame;
+  page.SetTopFrame(&control);
+  page.SetPageOwner(pane);
+  const WPARAM down = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA));
+  FireDocumentComplete(page.BrowserEvents(), &control);
+  ASSERT_TRUE(page.DocumentComplete());
+  FireBeforeNavigate(page.BrowserEvents(), &frame);
+  FireDocumentComplete(page.BrowserEvents(), &frame);
+  EXPECT_TRUE(page.DocumentComplete());
+  Post(WM_MOUSEWHEEL, down, MAKELPARAM(500, 300));
+  EXPECT_EQ(pane.Count(kPageWheelMessage), 1);
+  FireBeforeNavigate(page.BrowserEvents(), &control);
+  EXPECT_FALSE(page.DocumentComplete());
+  Post(WM_MOUSEWHEEL, down, MAKELPARAM(500, 300));
+  EXPECT_EQ(pane.Count(kPageWheelMessage), 0);
+  page.SetTopFrame(nullptr);
+}
+
+// A browser object handed out for a new window; the test plays the control navigating it.
+class StandInCatcher : public INewWindowCatcher {
+ public:
+  explicit StandInCatcher(StandInDispatch& object) : m_object(object) {}
+  IDispatch* Browser() override { return &m_object; }
+
+ private:
+  StandInDispatch& m_object;
+};
+
+// The older new-window event carries no address: the control gets a browser object whose first
+// navigation gives the address, which then goes to the default browser.
+TEST_F(PageHost, OlderNewWindowRequestReachesTheDefaultBrowserThroughACatcher) {
+  StandInBrowser stand;
+  ASSERT_TRUE(stand.copied);
+  StandInDispatch catcher;
+  std::function<bool(const std::string&)> onAddress;
+  page.SetNewWindowCatcherFactory([&](std::function<bool(const std::string&)> address) {
+    onAddress = std::move(address);
+    return std::unique_ptr<INewWindowCatcher>(new StandInCatcher(catcher));
+  });
+  auto fire = [&](IDispatch** newWindow, VARIANT_BOOL* cancel) {
+    VARIANT args[2];
+    ::VariantInit(&args[0]);
+    ::VariantInit(&args[1]);
+    args[1].vt = VT_BYREF | VT_DISPATCH; args[1].ppdispVal = newWindow;
+    args[0].vt = VT_BYREF | VT_BOOL; args[0].pboolVal = cancel;
+    DISPPARAMS params{args, nullptr, 2, 0};
+    page.BrowserEvents()->Invoke(DISPID_NEWWINDOW2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  };
+  IDispatch* newWindow = nullptr;
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  fire(&newWindow, &cancel);
+  EXPECT_EQ(newWindow, static_cast<IDispatch*>(&catcher));
+  EXPECT_EQ(cancel, VARIANT_FALSE);
+  ASSERT_TRUE(onAddress);
+  EXPECT_TRUE(onAddress("http://127.0.0.1/popup page.html")) << "the catcher's navigation is cancelled";
+  EXPECT_NE(stand.Recorded().find(" http://127.0.0.1/popup%20page.html\n"), std::string::npos);
+  if (newWindow) newWindow->Release();
+  PumpMessages();
+
+  // No browser registered: the control's own handling goes on.
+  stand.Unregister();
+  newWindow = nullptr;
+  onAddress = nullptr;
+  fire(&newWindow, &cancel);
+  EXPECT_EQ(newWindow, nullptr);
+  EXPECT_EQ(cancel, VARIANT_FALSE);
 }
 
 // ---- the real page inside the real pane ----
@@ -485,6 +629,47 @@ TEST(PageInPane, PaneKeepsWorkingWhateverTheBrowserControlDoes) {
   EXPECT_FALSE(pane.State().layout.verticalNeeded);
   pane.DestroyWindow();
   EXPECT_FALSE(page.m_hWnd);
+  main.DestroyWindow();
+}
+
+// Without an HTML engine (as on these machines) the pane says so, shows the address and offers
+// it to the default browser; where an engine exists the page shows as before.
+TEST(PageInPane, WithoutAnEngineThePaneOffersTheDefaultBrowser) {
+  StandInBrowser stand;
+  ASSERT_TRUE(stand.copied);
+  Recorder main;
+  ASSERT_TRUE(main.Create(nullptr, RECT{0, 0, 1000, 700}, "main", WS_POPUP | WS_VISIBLE));
+  CVTHtmlDlg page;
+  CWebBrowseWnd pane;
+  ASSERT_TRUE(pane.Create(main, RECT{200, 0, 1000, 600}, 130, page, nullptr));
+  pane.Navigate("http://127.0.0.1/game page.html");
+  for (int i = 0; i < 100 && !pane.PageUnavailable() && !page.HasBrowser(); ++i) {
+    PumpMessages();
+    ::Sleep(20);
+  }
+  // Whether this machine has an engine that draws HTML (the control itself may exist anyway).
+  ::OleInitialize(nullptr);
+  const bool engine = HtmlEngineAvailable();
+  ::OleUninitialize();
+  if (engine) {
+    EXPECT_FALSE(pane.PageUnavailable());
+    main.DestroyWindow();
+    GTEST_SKIP() << "this machine has an HTML engine";
+  }
+  ASSERT_TRUE(pane.PageUnavailable());
+  EXPECT_FALSE(page.HasBrowser());
+  EXPECT_FALSE(::IsWindowVisible(page));
+  const RECT link = pane.MessageRect(2);
+  ASSERT_LT(link.left, link.right);
+  const LPARAM centre = MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+  pane.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  pane.SendMessage(WM_LBUTTONUP, 0, centre);
+  EXPECT_NE(stand.Recorded().find(" http://127.0.0.1/game%20page.html\n"), std::string::npos);
+  // Beside the link nothing opens.
+  pane.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  pane.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  ::Sleep(300);
+  EXPECT_EQ(test_files::ReadAll(stand.log), "");
   main.DestroyWindow();
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/testing/drawn_text.h"
+#include "common/testing/win_test_support.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/tests/skin_test_files.h"
 #include "lobby/browser/web_browse_wnd.h"
@@ -255,6 +257,57 @@ TEST_F(BrowserPane, PaintsTheSkinBackgroundAndTakesANewSkin) {
   pane.RefreshSkin();
   EXPECT_EQ(page.paneBars, 0);
   EXPECT_FALSE(pane.BarsSkinned());
+}
+
+// Addresses without a scheme are loaded as http addresses.
+TEST_F(BrowserPane, AddressesWithoutASchemeAreLoadedAsHttp) {
+  Create(nullptr);
+  pane.Navigate("www.example.com/game/x.html");
+  ASSERT_FALSE(page.navigated.empty());
+  EXPECT_EQ(page.navigated.back(), "http://www.example.com/game/x.html");
+  EXPECT_EQ(pane.Url(), "http://www.example.com/game/x.html");
+  pane.Navigate("   ");
+  EXPECT_EQ(page.navigated.size(), 1u);
+}
+
+// A page that cannot be shown (no HTML engine): the pane says so on its skinned background,
+// with the address and a link to the default browser, and follows later addresses.
+TEST_F(BrowserPane, WithoutAnEngineThePaneShowsAMessageTheAddressAndALink) {
+  PaneSkin skin;
+  ASSERT_TRUE(skin.loaded);
+  Create(skin.skin.get());
+  pane.Navigate("http://127.0.0.1/game.html");
+  EXPECT_FALSE(pane.PageUnavailable());
+  Send(kPageUnavailableMessage, 0, 0);
+  EXPECT_TRUE(pane.PageUnavailable());
+  EXPECT_FALSE(Visible(page.window));
+  const UINT centred = DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
+  HFONT bold = testing_support::WindowTextFont(nullptr, FW_BOLD);
+  HFONT normal = testing_support::WindowTextFont(nullptr, FW_NORMAL);
+  HFONT link = testing_support::WindowTextFont(nullptr, FW_NORMAL, true);
+  {
+    testing_support::CPaintedWindow painted(pane);
+    EXPECT_TRUE(testing_support::IsTextDrawn(painted.Dc(), pane.MessageRect(0), "无法显示网页", bold,
+                                             RGB(0, 0, 0), centred));
+    EXPECT_TRUE(testing_support::IsTextDrawn(painted.Dc(), pane.MessageRect(1), "http://127.0.0.1/game.html",
+                                             normal, RGB(0, 0, 0), centred));
+    EXPECT_TRUE(testing_support::IsTextDrawn(painted.Dc(), pane.MessageRect(2), "在浏览器中打开", link,
+                                             RGB(0, 0, 255), centred));
+    // Another text is not seen there.
+    EXPECT_FALSE(testing_support::IsTextDrawn(painted.Dc(), pane.MessageRect(0), "在浏览器中打开", bold,
+                                              RGB(0, 0, 0), centred));
+    // The skin's background around it.
+    EXPECT_EQ(painted.Pixel(3, 3), RGB(0, 128, 0));
+  }
+  pane.Navigate("www.example.com/next.html");
+  {
+    testing_support::CPaintedWindow painted(pane);
+    EXPECT_TRUE(testing_support::IsTextDrawn(painted.Dc(), pane.MessageRect(1),
+                                             "http://www.example.com/next.html", normal, RGB(0, 0, 0), centred));
+  }
+  ::DeleteObject(bold);
+  ::DeleteObject(normal);
+  ::DeleteObject(link);
 }
 
 }  // namespace

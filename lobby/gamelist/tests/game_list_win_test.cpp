@@ -246,6 +246,22 @@ TEST_F(GameListTest, LocalEntriesMissingLaunchersAndUnknownCodes) {
   EXPECT_EQ(FindRow("无名"), nullptr);
 }
 
+// The fill drops only entries whose path does not exist at all: an entry naming a folder that
+// exists (a launcher folder imported by hand, say) stays in the list and in the file.
+TEST_F(GameListTest, AnEntryNamingAnExistingFolderStays) {
+  const std::string gameFolder = folder + "游戏 目录";
+  ::CreateDirectoryA(gameFolder.c_str(), nullptr);
+  store.Catalogue = {Game(kGroupClient, "帕拉玛", "PLM")};
+  store.LocalGames = {Local("目录", "PLM", gameFolder), Local("丢失", "PLM", folder + "gone")};
+  list->RebuildList();
+  ASSERT_EQ(store.LocalGames.size(), 1u);
+  EXPECT_EQ(store.LocalGames[0].Path, gameFolder);
+  HTREEITEM row = FindRow("目录");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(list->KindOf(row), kItemInstalled);
+  ::RemoveDirectoryA(gameFolder.c_str());
+}
+
 TEST_F(GameListTest, IconsByPathKeyAndTheExactHrvRule) {
   const std::string path = Launcher("plm.exe");
   store.Catalogue = {Game(kGroupClient, "帕拉玛", "plm"), Game(kGroupClient, "群豪", "Qh"),

@@ -17,6 +17,7 @@
 #include "common/testing/win_test_support.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/store/game_store.h"
+#include "publisher/testing/demo_publisher.h"
 
 namespace vanto {
 namespace {
@@ -35,7 +36,7 @@ double Now() {
 }
 
 std::string CatalogueText() {
-  std::string text = "[Version]\r\nNewVTZoru=1.0.4.8\r\n[PARAM]\r\nGameCount=" + std::to_string(kGames) + "\r\n";
+  std::string text = "[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n[PARAM]\r\nGameCount=" + std::to_string(kGames) + "\r\n";
   for (int i = 0; i < kGames; ++i) text += "Game" + std::to_string(i + 1) + "=S" + std::to_string(i) + "\r\n";
   for (int i = 0; i < kGames; ++i) {
     const std::string type = std::string(kCodes[i % 10]) + (i < 10 ? "" : std::to_string(i));
@@ -173,7 +174,9 @@ int Run() {
     ::CreateDirectoryA((root + "mirror" + std::to_string(i) + "\\plmtest").c_str(), nullptr);
     ::CreateDirectoryA(dir.c_str(), nullptr);
     std::ofstream(dir + "VTConfig.ini", std::ios::binary) << catalogue;
+    std::ofstream(dir + "VTConfig.ini.sig", std::ios::binary) << test::DemoSignature(catalogue);
   }
+  test::ForgetAcceptedSerial();
   // A lobby folder of its own.
   const std::string folder = root + "lobby\\";
   ::CreateDirectoryA(folder.c_str(), nullptr);

@@ -144,5 +144,20 @@ TEST(StartStatistics, ReachesTheStatisticsServer) {
   EXPECT_EQ(StartStatisticsUrl(base, 2), base + "/stat.html?BtnParam=2&gametype=plm");
   SendStartStatistics(reinterpret_cast<void*>(static_cast<INT_PTR>(3)));
   EXPECT_EQ(WaitForFile(std::string(root) + "\\stat.log"), "BtnParam=3&gametype=plm\n");
+
+  // Over HTTPS with the certificate checked: a certificate from an unknown CA gets nothing sent.
+  const char* tlsPort = std::getenv("VANTO_PUBLISHER_TLS_PORT");
+  ASSERT_TRUE(tlsPort) << "the server has no HTTPS ports (tools/test-ca.sh)";
+  const std::string secure = std::string("https://127.0.0.1:") + tlsPort;
+  WritePrivateProfileStringA("Servers", "Statistics", secure.c_str(), servers.c_str());
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, servers.c_str());
+  const std::string faults = std::string(root) + "\\faults.txt";
+  for (const char* fault : {"tls=unknownca\n", ""}) {
+    WriteAll(faults, fault);
+    DeleteFileA((std::string(root) + "\\stat.log").c_str());
+    SendStartStatistics(reinterpret_cast<void*>(static_cast<INT_PTR>(1)));
+    EXPECT_EQ(ReadAll(std::string(root) + "\\stat.log"), *fault ? "" : "BtnParam=1&gametype=plm\n") << fault;
+  }
+  EXPECT_NE(ReadAll(std::string(root) + "\\requests.log").find("main TLS"), std::string::npos);
   DeleteFileA(servers.c_str());
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "common/gbk_text.h"
 #include "lobby/gamelist/game_list_actions.h"
 #include "lobby/launch/launch_token.h"
+#include "common/testing/modal_steps.h"
 #include "common/testing/win_test_support.h"
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
@@ -27,7 +29,9 @@
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/menu_xp.h"
 #include "lobby/skin/skin_change_dlg.h"
+#include "lobby/update/update_notices.h"
 #include "common/testing/test_files.h"
+#include "publisher/testing/demo_publisher.h"
 
 namespace vanto {
 namespace {
@@ -38,59 +42,15 @@ using vanto::test_files::WriteAll;
 using testing_support::PumpMessages;
 using testing_support::WindowsFolderFromEnv;
 
-// Steps run one after another from a timer while a menu or a modal dialog has the thread; a
-// step that returns false is tried again on the next tick.
-std::deque<std::function<bool()>> g_steps;
-void CALLBACK RunSteps(HWND, UINT, UINT_PTR, DWORD) {
-  static bool running = false;
-  if (running || g_steps.empty()) return;
-  running = true;
-  std::function<bool()> step = g_steps.front();
-  if (step()) g_steps.pop_front();
-  running = false;
-}
+// Steps run from a timer while a menu or a modal dialog has the thread.
+std::deque<std::function<bool()>>& g_steps = testing_support::ModalSteps();
+const auto RunSteps = testing_support::RunModalSteps;
+const auto RunAll = testing_support::RunModalStepsFor;
 
-// Pumps until every step has run (or `ms` have passed); true when all ran.
-bool RunAll(DWORD ms) {
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
-  const DWORD end = ::GetTickCount() + ms;
-  while (!g_steps.empty() && static_cast<LONG>(end - ::GetTickCount()) > 0) PumpMessages(20);
-  ::KillTimer(nullptr, timer);
-  const bool all = g_steps.empty();
-  g_steps.clear();
-  return all;
-}
-
-struct FindPopup {
-  HWND except;
-  const char* className;
-  HWND found = nullptr;
-};
-BOOL CALLBACK FindPopupProc(HWND hwnd, LPARAM data) {
-  auto* find = reinterpret_cast<FindPopup*>(data);
-  char name[64] = "";
-  ::GetClassNameA(hwnd, name, sizeof(name));
-  if (hwnd != find->except && ::IsWindowVisible(hwnd) && std::string(name) == find->className) {
-    find->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
 // A visible dialog of this thread other than the lobby (a notice or the chooser).
-HWND OpenDialog(HWND lobby) {
-  FindPopup find{lobby, "#32770"};
-  ::EnumThreadWindows(::GetCurrentThreadId(), FindPopupProc, reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-HWND OpenMenu() {
-  HWND menu = ::FindWindowA("#32768", nullptr);
-  return menu && ::IsWindowVisible(menu) ? menu : nullptr;
-}
-
-void Click(HWND button) {
-  ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-  ::SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-}
+HWND OpenDialog(HWND lobby) { return testing_support::VisibleThreadDialog(lobby); }
+const auto OpenMenu = testing_support::VisibleMenu;
+const auto Click = testing_support::ClickButton;
 
 constexpr const char* kSkins[] = {"VoverezOdazor", "JadeGlow"};
 
@@ -412,6 +372,248 @@ TEST_F(LobbyActions, SkinChooserAndSkinMenuReskinEveryWindow) {
   EXPECT_EQ(app.Store().DefSkin, "VoverezOdazor");
 }
 
+// The chooser offers the skin in use and the first other one, whatever skin the lobby started
+// with: blue, then green, then blue again.
+TEST_F(LobbyActions, TheChooserWorksAgainAfterAChange) {
+  for (const char* wanted : {"JadeGlow", "VoverezOdazor", "JadeGlow"}) {
+    SCOPED_TRACE(wanted);
+    std::string offered;
+    bool currentShowsTheLoadedSkin = false;
+    g_steps.push_back([&] {
+      HWND dialog = OpenDialog(window->m_hWnd);
+      if (!dialog || !::GetDlgItem(dialog, CSkinChangeDlg::kOtherSkinId)) return false;
+      auto* chooser = dynamic_cast<CSkinChangeDlg*>(ui::CWindowImplRoot::FromHandle(dialog));
+      offered = chooser ? chooser->OtherName() : "";
+      const SkinPreview* loaded = skin->FindPreview(skin->LoadedSkinName());
+      auto* current = dynamic_cast<CButtonEx*>(
+          ui::CWindowImplRoot::FromHandle(::GetDlgItem(dialog, CSkinChangeDlg::kCurrentSkinId)));
+      currentShowsTheLoadedSkin = current && loaded && current->Strip().bottom == loaded->height;
+      Click(::GetDlgItem(dialog, CSkinChangeDlg::kOtherSkinId));
+      Click(::GetDlgItem(dialog, CSkinChangeDlg::kConfirmId));
+      return true;
+    });
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
+    Click(window->TitleBar().Button(CTitleBarWnd::kSkinId).m_hWnd);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_steps.empty());
+    g_steps.clear();
+    EXPECT_EQ(offered, wanted);
+    EXPECT_TRUE(currentShowsTheLoadedSkin);
+    EXPECT_EQ(app.Store().DefSkin, wanted);
+    EXPECT_EQ(skin->LoadedSkinName(), wanted);
+  }
+}
+
+// A skin that cannot be loaded leaves the one in use whole: its pictures still paint every window.
+TEST_F(LobbyActions, AFailedSkinChangeKeepsTheOldSkinWorking) {
+  PumpMessages(50);
+  HBITMAP buttons = skin->FindPicture("ButtonUI");
+  ASSERT_NE(buttons, nullptr);
+  auto sample = [&] {
+    testing_support::CPaintedWindow painted(window->TitleBar().m_hWnd);
+    std::vector<COLORREF> pixels;
+    for (int x = 0; x < painted.Width(); x += 7) pixels.push_back(painted.Pixel(x, painted.Height() / 2));
+    return pixels;
+  };
+  const std::vector<COLORREF> before = sample();
+  EXPECT_FALSE(window->ChangeSkin("NoSuchSkin"));
+  EXPECT_EQ(app.Store().DefSkin, "VoverezOdazor");
+  EXPECT_EQ(skin->LoadedSkinName(), "VoverezOdazor");
+  EXPECT_EQ(skin->FindPicture("ButtonUI"), buttons);
+  BITMAP info{};
+  EXPECT_NE(::GetObjectA(buttons, sizeof(info), &info), 0) << "the old picture was deleted";
+  EXPECT_EQ(sample(), before);
+}
+
+// After a skin change the pane shows the selected game's page again, laid out anew; a game
+// without a stored value (not installed) stays selected too.
+TEST_F(LobbyActions, ASkinChangeShowsTheSelectedGamesPageAgain) {
+  for (const char* row : {"快思快试", "帕拉玛"}) {
+    SCOPED_TRACE(row);
+    ASSERT_NE(SelectRow(row), nullptr);
+    PumpMessages(20);
+    const std::string page = window->Browser().Url();
+    ASSERT_FALSE(page.empty());
+    const int navigations = window->Browser().Navigations();
+    const char* other = skin->LoadedSkinName() == "JadeGlow" ? "VoverezOdazor" : "JadeGlow";
+    ASSERT_TRUE(window->ChangeSkin(other));
+    EXPECT_EQ(List().TextOf(List().SelectedItem()), row);
+    EXPECT_EQ(window->Browser().Url(), page);
+    EXPECT_GT(window->Browser().Navigations(), navigations);
+  }
+}
+
+// The right button on the skin button opens the skin menu below the title bar's left edge; its
+// entries are the installed skins, the one in use checked, and an entry changes the skin.
+TEST_F(LobbyActions, TheSkinButtonsRightClickOpensTheSkinMenu) {
+  RECT menuAt{}, bar{};
+  ::GetWindowRect(window->TitleBar().m_hWnd, &bar);
+  int items = 0, checked = -1, jade = -1;
+  for (std::size_t i = 0; i < skin->SkinList().size(); ++i)
+    if (skin->SkinList()[i].folderName == "JadeGlow") jade = static_cast<int>(i);
+  ASSERT_GE(jade, 0);
+  g_steps.push_back([&] {
+    HWND menu = OpenMenu();
+    if (!menu) return false;
+    ::GetWindowRect(menu, &menuAt);
+    HMENU handle = SkinMenu(3).Handle();
+    items = ::GetMenuItemCount(handle);
+    for (int i = 0; i < items; ++i)
+      if (::GetMenuState(handle, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) checked = i;
+    for (int i = 0; i <= jade; ++i) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    return true;
+  });
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
+  HWND button = window->TitleBar().Button(CTitleBarWnd::kSkinId).m_hWnd;
+  ::SendMessageA(button, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+  ::SendMessageA(button, WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
+  PumpMessages(100);  // the chosen entry is posted to the main window
+  ::KillTimer(nullptr, timer);
+  EXPECT_TRUE(g_steps.empty()) << "no skin menu";
+  g_steps.clear();
+  EXPECT_EQ(menuAt.left, bar.left);
+  EXPECT_EQ(menuAt.top, bar.bottom);
+  EXPECT_EQ(items, static_cast<int>(skin->SkinList().size()));
+  EXPECT_EQ(skin->SkinList()[static_cast<std::size_t>(checked >= 0 ? checked : 0)].folderName, "VoverezOdazor");
+  EXPECT_EQ(app.Store().DefSkin, "JadeGlow");
+  EXPECT_EQ(skin->LoadedSkinName(), "JadeGlow");
+}
+
+// Enter and Esc do what the dialog's own buttons say and nothing more: a dialog without a
+// button of id 1 (2) stays open on Enter (Esc); the rename dialog's "确定" and "取消" and the
+// catalogue notice's "确定" are those ids.
+TEST_F(LobbyActions, EnterAndEscDoOnlyWhatEachDialogsButtonsSay) {
+  const std::string path = folder + "plm.exe";
+  struct Case {
+    const char* name;
+    std::function<INT_PTR(HWND)> run;
+    UINT key;
+    bool closes;
+    INT_PTR result;  // when it closes on the key, else after its close button
+    int closeId;
+  };
+  auto about = [&](HWND owner) { CAboutDlg dialog(*skin); return dialog.DoModal(owner); };
+  auto chooser = [&](HWND owner) { CSkinChangeDlg dialog(*skin, "VoverezOdazor"); return dialog.DoModal(owner); };
+  auto rename = [&](HWND owner) {
+    CChangeGameNameDlg dialog(app.Store(), "帕拉玛", path);
+    return dialog.DoModal(owner);
+  };
+  auto notice = [](auto* type) {
+    return [](HWND owner) {
+      typename std::remove_pointer<decltype(type)>::type dialog;
+      return dialog.DoModal(owner);
+    };
+  };
+  const Case cases[] = {
+      {"about", about, VK_RETURN, false, IDCANCEL, CAboutDlg::kCloseId},
+      {"about", about, VK_ESCAPE, false, IDCANCEL, CAboutDlg::kCloseId},
+      {"chooser", chooser, VK_RETURN, false, IDCANCEL, CSkinChangeDlg::kCloseId},
+      {"chooser", chooser, VK_ESCAPE, false, IDCANCEL, CSkinChangeDlg::kCloseId},
+      {"delete", notice(static_cast<CDeleteGameNoticeDlg*>(nullptr)), VK_RETURN, false, 2, 1000},
+      {"delete", notice(static_cast<CDeleteGameNoticeDlg*>(nullptr)), VK_ESCAPE, false, 2, 1000},
+      {"no game", notice(static_cast<CNoGameNoticedlg*>(nullptr)), VK_RETURN, false, 2, 1029},
+      {"no game", notice(static_cast<CNoGameNoticedlg*>(nullptr)), VK_ESCAPE, false, 2, 1029},
+      {"same name", notice(static_cast<CSameNameNoticeDlg*>(nullptr)), VK_RETURN, false, 2, 1000},
+      {"same path", notice(static_cast<CSamePathNoticeDlg*>(nullptr)), VK_ESCAPE, false, 1, 1000},
+      {"path failed", notice(static_cast<CChangePathFailDlg*>(nullptr)), VK_RETURN, false, 1, 1000},
+      {"update failed", notice(static_cast<CUpdateFailDlg*>(nullptr)), VK_RETURN, false, 2, 1000},
+      {"update failed", notice(static_cast<CUpdateFailDlg*>(nullptr)), VK_ESCAPE, false, 2, 1000},
+      {"catalogue failed", notice(static_cast<CConfigDownloadFailNoticedlg*>(nullptr)), VK_RETURN, true, IDOK, 1000},
+      {"catalogue failed", notice(static_cast<CConfigDownloadFailNoticedlg*>(nullptr)), VK_ESCAPE, false, IDCANCEL, 1000},
+      {"rename", rename, VK_RETURN, true, 1, 1000},
+      {"rename", rename, VK_ESCAPE, true, 2, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.key == VK_RETURN ? " Enter" : " Esc"));
+    HWND dialog = nullptr;
+    bool stayed = false;  // still open a moment after the key
+    DWORD pressed = 0;
+    g_steps.push_back([&] {
+      dialog = OpenDialog(window->m_hWnd);
+      if (!dialog || !::GetDlgItem(dialog, c.closeId)) return false;
+      ::PostMessageA(dialog, WM_KEYDOWN, c.key, 0);
+      ::PostMessageA(dialog, WM_KEYUP, c.key, 0);
+      pressed = ::GetTickCount();
+      return true;
+    });
+    g_steps.push_back([&] {
+      if (::GetTickCount() - pressed < 200) return false;
+      stayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+      if (stayed) Click(::GetDlgItem(dialog, c.closeId));
+      return true;
+    });
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
+    const INT_PTR result = c.run(window->m_hWnd);
+    ::KillTimer(nullptr, timer);
+    EXPECT_NE(pressed, 0u) << "the dialog never showed";
+    g_steps.clear();  // a dialog that closed on the key leaves the second step unrun
+    EXPECT_EQ(stayed, !c.closes);
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+// Closing the lobby (the taskbar's close, WM_CLOSE) while one of its dialogs is up closes that
+// dialog too and ends the lobby's loop: nothing is left on the screen, the process can end.
+TEST_F(LobbyActions, ClosingTheLobbyClosesTheDialogItShows) {
+  window->DestroyWindow();
+  window.reset();
+  MainWindowHooksForProcess().showCatalogueFailed = [](HWND owner) {
+    CConfigDownloadFailNoticedlg notice;
+    notice.DoModal(owner);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CVANTOLobbyShellDlg&)> open;  // posts what opens the dialog
+  } cases[] = {
+      {"catalogue notice",
+       [](CVANTOLobbyShellDlg& lobby) {
+         ::PostMessageA(lobby.m_hWnd, CVANTOLobbyShellDlg::kMsgCatalogueDownloadFailed, 0, 0);
+       }},
+      {"skin chooser",
+       [](CVANTOLobbyShellDlg& lobby) {
+         HWND button = lobby.TitleBar().Button(CTitleBarWnd::kSkinId).m_hWnd;
+         ::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+         ::PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVANTOLobbyShellDlg lobby(app);
+    HWND dialog = nullptr;
+    bool rescued = false;
+    DWORD closedAt = 0;
+    g_steps.push_back([&] {
+      if (!lobby.m_hWnd || !::IsWindowVisible(lobby.m_hWnd)) return false;
+      c.open(lobby);
+      return true;
+    });
+    g_steps.push_back([&] {
+      dialog = OpenDialog(lobby.m_hWnd);
+      if (!dialog) return false;
+      ::PostMessageA(lobby.m_hWnd, WM_CLOSE, 0, 0);
+      closedAt = ::GetTickCount();
+      return true;
+    });
+    // Only when the dialog outlives the lobby's close: end it, so that the test goes on.
+    g_steps.push_back([&] {
+      if (::GetTickCount() - closedAt < 3000) return false;
+      rescued = ::IsWindow(dialog) != FALSE;
+      if (rescued) ::EndDialog(dialog, IDCANCEL);
+      return true;
+    });
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunSteps);
+    const INT_PTR result = lobby.DoModal(nullptr);
+    ::KillTimer(nullptr, timer);
+    g_steps.clear();
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_NE(closedAt, 0u) << "the dialog never showed";
+    EXPECT_FALSE(rescued) << "the dialog stayed after the lobby was closed";
+    EXPECT_FALSE(::IsWindow(dialog));
+    PumpMessages(20);
+  }
+}
+
 TEST_F(LobbyActions, PicturesOfMenusNoticesAndChooserInBothSkins) {
   for (const char* skinName : kSkins) {
     ASSERT_TRUE(window->ChangeSkin(skinName)) << skinName;
@@ -505,7 +707,10 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
   ASSERT_TRUE(root.size() > 3 && port && mirrors) << "runs inside tools/publisher_server.py";
   const std::string programDir = WindowsFolderFromEnv("VANTO_PROGRAM_DIR");
   const std::string binary = WindowsFolderFromEnv("VANTO_BINARY_DIR");
-  std::string catalogue = "[Version]\r\nNewVTZoru=1.0.4.8\r\n[PARAM]\r\nGameCount=2\r\nGame1=A\r\nGame2=B\r\n";
+  // Signed by the demo publisher, whom the built lobby trusts.
+  ASSERT_TRUE(test::LobbyTrustsDemoKey()) << "the lobby was built with another publisher key";
+  test::ForgetAcceptedSerial();
+  std::string catalogue = "[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n[PARAM]\r\nGameCount=2\r\nGame1=A\r\nGame2=B\r\n";
   catalogue += "[A]\r\nGameGroup=MMORPG\r\nGameName=帕拉玛\r\nGameGrade=OPERATING\r\nGameType=PLM\r\nGameURLDownLoad=http://127.0.0.1:9/d\r\nGameURLDownLoad_MAX=http://127.0.0.1:9/dm\r\nGameURLHome=http://127.0.0.1:9/h\r\nGameURLHome_MAX=http://127.0.0.1:9/hm\r\nGameLaunchName=Launcher.exe\r\n";
   catalogue += "[B]\r\nGameGroup=MMORPG\r\nGameName=小游戏\r\nGameGrade=OPERATING\r\nGameType=plm2\r\nGameURLDownLoad=http://127.0.0.1:9/d\r\nGameURLDownLoad_MAX=http://127.0.0.1:9/dm\r\nGameURLHome=http://127.0.0.1:9/h\r\nGameURLHome_MAX=http://127.0.0.1:9/hm\r\nGameLaunchName=Launcher.exe\r\n";
   std::string servers = "[Servers]\r\nStatistics=http://127.0.0.1:" + std::string(port) + "\r\n";
@@ -519,6 +724,8 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
     ::CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
     ::CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
     std::ofstream(dir + "\\plmtest\\VantoGame\\VTConfig.ini", std::ios::binary) << catalogue;
+    std::ofstream(dir + "\\plmtest\\VantoGame\\VTConfig.ini.sig", std::ios::binary)
+        << test::DemoSignature(catalogue);
     servers += "CatalogueMirror" + std::to_string(i) + "=http://127.0.0.1:" + mirrorPort + "\r\n";
   }
   struct Case {

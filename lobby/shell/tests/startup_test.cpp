@@ -10,6 +10,7 @@
 #include <string>
 #include "common/testing/shell_files.h"
 #include "common/testing/test_files.h"
+#include "publisher/testing/demo_publisher.h"
 
 namespace {
 
@@ -91,8 +92,10 @@ class Startup : public ::testing::Test {
       CreateDirectoryA(dir.c_str(), nullptr);
       CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
       CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
-      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini",
-                "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\n");
+      const std::string catalogue =
+          "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n";
+      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini", catalogue);
+      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini.sig", vanto::test::DemoSignature(catalogue));
     }
     WriteAll(folder + "Servers.ini", servers);
   }

@@ -116,5 +116,54 @@ TEST_F(SkinScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
   EXPECT_EQ(bar.PressedPart(), -1);
 }
 
+// Laid over a window with native bars, the skinned bars take the native bars' sides: the
+// vertical one on the left for a window whose bar is on the left (WS_EX_LEFTSCROLLBAR), and the
+// native bars are cut off on whichever side they are.
+TEST(SkinScrollWnd, BarsTakeTheSidesOfTheNativeBars) {
+  for (bool left : {false, true}) {
+    SCOPED_TRACE(left ? "left" : "right");
+    CScrollRecorder parent;
+    ASSERT_TRUE(parent.Create(nullptr, RECT{50, 50, 450, 350}, "host", WS_POPUP | WS_VISIBLE));
+    HWND wrapped = ::CreateWindowExA(left ? WS_EX_LEFTSCROLLBAR : 0, "STATIC", "",
+                                     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10, 10, 300, 200,
+                                     parent.m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(wrapped);
+    ::SetScrollRange(wrapped, SB_VERT, 0, 100, TRUE);
+    ::SetScrollRange(wrapped, SB_HORZ, 0, 100, TRUE);
+    const RECT pieces[kScrollPieceCount]{};
+    CSkinScrollWnd host;
+    ASSERT_TRUE(host.Wrap(wrapped, nullptr, pieces, pieces));
+    PumpMessages(20);
+    auto inHost = [&](HWND window) {
+      RECT r{};
+      ::GetWindowRect(window, &r);
+      ::MapWindowPoints(nullptr, host.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    const RECT frame = host.GetClientRect();
+    const RECT vertical = inHost(host.Vertical());
+    const RECT horizontal = inHost(host.Horizontal());
+    const RECT limit = inHost(::GetDlgItem(host.m_hWnd, CSkinScrollWnd::kLimitId));
+    const int t = CSkinScrollBar::kThickness;
+    EXPECT_EQ(vertical.left, left ? 0 : frame.right - t);
+    EXPECT_EQ(vertical.right - vertical.left, t);
+    EXPECT_EQ(limit.left, left ? t : 0);
+    EXPECT_EQ(limit.right, left ? frame.right : frame.right - t);
+    EXPECT_EQ(horizontal.left, limit.left);
+    EXPECT_EQ(horizontal.right, limit.right);
+    EXPECT_EQ(horizontal.top, frame.bottom - t);
+    // The wrapped window's client area begins where the clip window does: its native bar lies
+    // outside, on its own side.
+    POINT client{0, 0};
+    ::ClientToScreen(wrapped, &client);
+    ::ScreenToClient(host.m_hWnd, &client);
+    EXPECT_EQ(client.x, limit.left);
+    RECT wrappedClient{};
+    ::GetClientRect(wrapped, &wrappedClient);
+    EXPECT_EQ(wrappedClient.right, limit.right - limit.left);
+    parent.DestroyWindow();
+  }
+}
+
 }  // namespace
 }  // namespace vanto

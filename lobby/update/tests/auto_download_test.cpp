@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -73,6 +74,38 @@ TEST_F(AutoDownloadTest, WholeFileWithLength) {
   EXPECT_EQ(download.GetHostName(), "127.0.0.1");
   EXPECT_EQ(download.GetUrlPath(), "/gen/50000.bin");
   EXPECT_EQ(download.GetScheme(), INTERNET_SCHEME_HTTP);
+}
+
+TEST_F(AutoDownloadTest, HttpsWithTheCertificateChecked) {
+  ASSERT_TRUE(Publisher::Get().HasTls()) << "the server has no HTTPS ports (tools/test-ca.sh)";
+  CAutoDownload download;
+  const std::string url = Publisher::Get().SecureUrl("/gen/50000.bin");
+  ASSERT_TRUE(download.Start(url.c_str(), m_target.c_str(), nullptr, nullptr));
+  EXPECT_EQ(download.GetScheme(), INTERNET_SCHEME_HTTPS);
+  // Without a port in the URL, cracking picks the HTTPS port.
+  CAutoDownload defaults;
+  ASSERT_TRUE(defaults.Start("https://update.example/VantoGame.zip", m_target.c_str(), nullptr, nullptr));
+  EXPECT_EQ(defaults.GetPort(), INTERNET_DEFAULT_HTTPS_PORT);
+  ASSERT_TRUE(download.Run(true));
+  EXPECT_EQ(download.GetStatus(), kDownloadComplete);
+  EXPECT_EQ(ReadWholeFile(m_target), test::GeneratedBytes(50000));
+
+  // A certificate that does not hold is a failed download: the send fails, nothing is kept.
+  struct Case { const char* mode; std::vector<DWORD> errors; } cases[] = {
+      {"wrongname", {ERROR_INTERNET_SEC_CERT_CN_INVALID}},
+      {"unknownca", {ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_ERRORS}},
+      {"expired", {ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SEC_CERT_ERRORS}},
+  };
+  for (const Case& c : cases) {
+    Publisher::Get().SetFaults(std::string("tls=") + c.mode + "\n");
+    download.Reset();
+    ASSERT_TRUE(download.Start(url.c_str(), m_target.c_str(), nullptr, nullptr));
+    ASSERT_TRUE(download.Run(true));
+    EXPECT_EQ(download.GetStatus(), kDownloadSendFailed) << c.mode;
+    EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), download.GetInternetError()), c.errors.end())
+        << c.mode << ": error " << download.GetInternetError();
+    EXPECT_EQ(ReadWholeFile(m_target), "") << c.mode;
+  }
 }
 
 TEST_F(AutoDownloadTest, QueryBelongsToThePath) {

@@ -29,6 +29,13 @@ class Publisher {
     return "http://127.0.0.1:" + std::to_string(m_mirrors.at(index - 1));
   }
   std::string Url(const std::string& path) const { return Base() + path; }
+  // The HTTPS twins of the ports (certificates of the tests' CA, trusted by the prefix).
+  bool HasTls() const { return m_tlsPort != 0; }
+  std::string SecureBase() const { return "https://127.0.0.1:" + std::to_string(m_tlsPort); }
+  std::string SecureMirrorBase(int index) const {  // 1 to 3
+    return "https://127.0.0.1:" + std::to_string(m_tlsMirrors.at(index - 1));
+  }
+  std::string SecureUrl(const std::string& path) const { return SecureBase() + path; }
 
   // Files under www\ (every port) or mirrorN\ (that mirror only); '/' separated names.
   void Put(const std::string& name, const std::string& content) const { Write("www/" + name, content); }
@@ -52,13 +59,20 @@ class Publisher {
     const char* root = std::getenv("VANTO_PUBLISHER_ROOT_WIN");
     const char* port = std::getenv("VANTO_PUBLISHER_PORT");
     const char* mirrors = std::getenv("VANTO_PUBLISHER_MIRRORS");
+    const char* tlsPort = std::getenv("VANTO_PUBLISHER_TLS_PORT");
     if (root) m_root = root;
     if (port) m_port = std::atoi(port);
-    if (mirrors) {
-      std::stringstream list(mirrors);
-      std::string item;
-      while (std::getline(list, item, ',')) m_mirrors.push_back(std::atoi(item.c_str()));
-    }
+    if (tlsPort) m_tlsPort = std::atoi(tlsPort);
+    m_mirrors = Ports(mirrors);
+    m_tlsMirrors = Ports(std::getenv("VANTO_PUBLISHER_TLS_MIRRORS"));
+  }
+
+  static std::vector<int> Ports(const char* list) {
+    std::vector<int> ports;
+    std::stringstream items(list ? list : "");
+    std::string item;
+    while (std::getline(items, item, ',')) ports.push_back(std::atoi(item.c_str()));
+    return ports;
   }
 
   std::string Local(const std::string& name) const {
@@ -77,8 +91,8 @@ class Publisher {
   }
 
   std::string m_root;
-  int m_port = 0;
-  std::vector<int> m_mirrors;
+  int m_port = 0, m_tlsPort = 0;
+  std::vector<int> m_mirrors, m_tlsMirrors;
 };
 
 // Bytes the server's /gen/<n> answers, from offset 0.

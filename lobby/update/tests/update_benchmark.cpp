@@ -1,7 +1,8 @@
 // Figures of the downloader and the unpacking, each beside a reference measured in the same
 // run: a bare WinINet loop reading the same file in the same 10240-byte blocks (and, measured
-// by update_benchmark.py outside Wine, curl and unzip).
-//   update_benchmark.exe <url> <download folder> <package> <unpack folder>
+// by update_benchmark.py outside Wine, curl and unzip). With an https URL of the same file the
+// downloads are measured over HTTPS too, beside the HTTP figures.
+//   update_benchmark.exe <url> <download folder> <package> <unpack folder> [<https url>]
 #include <windows.h>
 #include <wininet.h>
 
@@ -49,8 +50,9 @@ bool BareWinInet(const std::string& url, const std::string& path, bool statusCal
   HINTERNET connection = ::InternetConnectA(session, host, parts.nPort, nullptr, nullptr,
                                             INTERNET_SERVICE_HTTP, 0, context);
   const char* accept[] = {"*/*", nullptr};
+  const DWORD secure = parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0;
   HINTERNET request = ::HttpOpenRequestA(connection, nullptr, object, nullptr, nullptr, accept,
-                                         INTERNET_FLAG_RELOAD, context);
+                                         INTERNET_FLAG_RELOAD | secure, context);
   bool ok = request && ::HttpSendRequestA(request, nullptr, 0, nullptr, 0);
   FILE* file = std::fopen(path.c_str(), "wb");
   char block[10240];
@@ -64,17 +66,10 @@ bool BareWinInet(const std::string& url, const std::string& path, bool statusCal
   return ok && file;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: update_benchmark url download-folder package unpack-folder\n");
-    return 2;
-  }
-  const std::string url = argv[1], folder = argv[2], package = argv[3], unpack = argv[4];
+// Best of four rounds of each client on `url`, alternated so that neither always runs on a
+// warmer machine; prints one line per client. False when a download fails.
+bool MeasureDownloads(const char* scheme, const std::string& url, const std::string& folder) {
   const std::string mine = folder + "\\autodownload.bin", bare = folder + "\\wininet.bin";
-
-  // Alternate the two clients so that neither always runs on a warmer machine.
   double bestMine = 1e9, bestBare = 1e9, bestCallback = 1e9, megabytes = 0;
   for (int round = 0; round < 4; ++round) {
     LARGE_INTEGER start = Now();
@@ -83,15 +78,16 @@ int main(int argc, char** argv) {
     download.Run(true);
     double took = Seconds(start, Now());
     if (download.GetStatus() != vanto::kDownloadComplete) {
-      std::printf("CAutoDownload failed with status %d\n", download.GetStatus());
-      return 1;
+      std::printf("%s: CAutoDownload failed with status %d (error %lu)\n", scheme,
+                  download.GetStatus(), download.GetInternetError());
+      return false;
     }
     megabytes = FileMegabytes(mine);
     if (took < bestMine) bestMine = took;
     start = Now();
     if (!BareWinInet(url, bare, false)) {
-      std::printf("bare WinINet loop failed\n");
-      return 1;
+      std::printf("%s: bare WinINet loop failed\n", scheme);
+      return false;
     }
     took = Seconds(start, Now());
     if (took < bestBare) bestBare = took;
@@ -100,14 +96,27 @@ int main(int argc, char** argv) {
     took = Seconds(start, Now());
     if (took < bestCallback) bestCallback = took;
   }
-  std::printf("download %.1f MB: CAutoDownload %.1f MB/s, bare WinINet loop %.1f MB/s, ratio %.2f\n",
-              megabytes, megabytes / bestMine, megabytes / bestBare, bestBare / bestMine);
+  std::printf("download %.1f MB over %s: CAutoDownload %.1f MB/s, bare WinINet loop %.1f MB/s, ratio %.2f\n",
+              megabytes, scheme, megabytes / bestMine, megabytes / bestBare, bestBare / bestMine);
   // Where a gap comes from: the same bare loop with a status callback registered (every read
   // then reports its events).
-  std::printf("download %.1f MB: bare WinINet loop with a status callback %.1f MB/s\n", megabytes,
-              megabytes / bestCallback);
+  std::printf("download %.1f MB over %s: bare WinINet loop with a status callback %.1f MB/s\n",
+              megabytes, scheme, megabytes / bestCallback);
   ::DeleteFileA(mine.c_str());
   ::DeleteFileA(bare.c_str());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: update_benchmark url download-folder package unpack-folder [https-url]\n");
+    return 2;
+  }
+  const std::string url = argv[1], folder = argv[2], package = argv[3], unpack = argv[4];
+  if (!MeasureDownloads("HTTP", url, folder)) return 1;
+  if (argc > 5 && !MeasureDownloads("HTTPS", argv[5], folder)) return 1;
 
   const double packageMegabytes = FileMegabytes(package);
   double took = 1e9;

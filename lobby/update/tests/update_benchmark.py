@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs update_benchmark.exe inside the local publisher server and measures the native
-references of the same run: curl downloading the same 64 MB file, unzip unpacking the same
-30 MB package of 200 entries.
+references of the same run: curl downloading the same 64 MB file (over HTTP, and over HTTPS
+when the server has its HTTPS ports), unzip unpacking the same 30 MB package of 200 entries.
 
     publisher_server.py --root DIR -- update_benchmark.py <wine-run.sh> <update_benchmark.exe>
 """
@@ -24,6 +24,9 @@ def main():
     with open(os.path.join(root, "www", "big.bin"), "wb") as f:
         f.write(random.Random(1).randbytes(size))
     url = "http://127.0.0.1:%s/big.bin" % port
+    tls_port = os.environ.get("VANTO_PUBLISHER_TLS_PORT")
+    secure_url = "https://127.0.0.1:%s/big.bin" % tls_port if tls_port else None
+    ca = os.path.join(os.environ.get("VANTO_TEST_CA", ""), "ca.crt")
 
     # 200 entries, about 30 MB in the archive: half noise, half text that compresses.
     package = os.path.join(work, "package.zip")
@@ -33,13 +36,18 @@ def main():
             data = rng.randbytes(152 * 1024) + (b"skin line %d\r\n" % i) * 4000
             archive.writestr("skin/folder%02d/piece%03d.bmp" % (i % 10, i), data)
 
-    best = 1e9
-    for _ in range(2):
-        start = time.monotonic()
-        subprocess.run(["curl", "-s", "-o", os.path.join(work, "curl.bin"), url], check=True)
-        best = min(best, time.monotonic() - start)
-    os.remove(os.path.join(work, "curl.bin"))
-    print("download %.1f MB: curl %.1f MB/s" % (size / 1048576.0, size / 1048576.0 / best))
+    for scheme, address in (("HTTP", url), ("HTTPS", secure_url)):
+        if not address:
+            print("download over HTTPS: not measured (the server has no HTTPS ports)")
+            continue
+        best = 1e9
+        for _ in range(2):
+            start = time.monotonic()
+            subprocess.run(["curl", "-s", "--cacert", ca, "-o", os.path.join(work, "curl.bin"), address],
+                           check=True)
+            best = min(best, time.monotonic() - start)
+        os.remove(os.path.join(work, "curl.bin"))
+        print("download %.1f MB over %s: curl %.1f MB/s" % (size / 1048576.0, scheme, size / 1048576.0 / best))
 
     unzip_dir = os.path.join(work, "unzip")
     took = 1e9
@@ -53,7 +61,8 @@ def main():
     win = "Z:" + work.replace("/", "\\")
     out = os.path.join(work, "libzip")
     os.makedirs(out, exist_ok=True)
-    code = subprocess.run([runner, exe, url, win, win + "\\package.zip", win + "\\libzip"]).returncode
+    code = subprocess.run([runner, exe, url, win, win + "\\package.zip", win + "\\libzip"] +
+                          ([secure_url] if secure_url else [])).returncode
     shutil.rmtree(work, ignore_errors=True)
     os.remove(os.path.join(root, "www", "big.bin"))
     return code

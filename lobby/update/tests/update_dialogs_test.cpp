@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
+#include "common/testing/test_files.h"
+#include "common/testing/win_test_support.h"
 #include "common/win_handles.h"
 #include "lobby/skin/client_skin.h"
+#include "lobby/update/sha256.h"
 #include "lobby/update/tests/package_builder.h"
 #include "lobby/update/tests/publisher_env.h"
+#include "publisher/publisher_keys.h"
 
 namespace vanto {
 namespace {
@@ -117,20 +122,42 @@ class UpdateDialogTest : public ::testing::Test {
     WriteWholeFile(m_paths.CrashReporter(), "old reporter");
     ::CreateDirectoryA(m_paths.SkinFolder().c_str(), nullptr);
     WriteWholeFile(m_paths.SkinFolder() + "\\Skin.ini", "old skin");
-    std::vector<PackageEntry> entries = {{"VantoGame.exe", "new lobby"},
+    // The next lobby the build makes: the update checks the version it carries.
+    m_nextLobby = ReadWholeFile(test_files::WindowsFolderFromEnv("VANTO_BINARY_DIR") + "next\\VantoGame.exe");
+    ASSERT_GT(m_nextLobby.size(), 100000u);
+    std::vector<PackageEntry> entries = {{"VantoGame.exe", m_nextLobby},
                                          {"Tellback.exe", "new reporter"},
                                          {"skin/Skin.ini", "new skin"},
                                          {"data.bin", test::NoiseBytes(300000, 9), true}};
     std::string built = m_paths.folder + "built.zip";
     ASSERT_TRUE(test::WritePackage(built, entries));
-    Publisher::Get().Put("dlg/VantoGame.zip", ReadWholeFile(built));
+    const std::string package = ReadWholeFile(built);
+    Publisher::Get().Put("dlg/VantoGame.zip", package);
+    m_digest = Sha256::HexOf(package.data(), package.size());
     ::DeleteFileA(built.c_str());
+    m_seed.fill(3);
+    m_key = PublicKeyOfSeed(m_seed);
     WriteCatalogue(Publisher::Get().Url("/dlg/VantoGame.zip"));
   }
 
+  // The catalogue the lobby accepted, with its signature beside it.
   void WriteCatalogue(const std::string& url) {
-    WriteWholeFile(m_paths.Catalogue(), "[Version]\r\nNewVTZoru=1.0.4.9\r\nNewVTZoruUrl1=" + url + "\r\n");
+    const std::string text = "[Version]\r\nNewVTZoru=" VANTO_NEXT_VERSION_TEXT "\r\nCatalogueSerial=1\r\n"
+                             "NewVTZoruUrl1=" + url + "\r\nNewVTZoruSha256=" + m_digest + "\r\n";
+    WriteWholeFile(m_paths.Catalogue(), text);
+    WriteWholeFile(m_paths.Catalogue() + ".sig", SignCatalogue(text, m_seed));
   }
+
+  // A dialog that checks the catalogue with this test's publisher key.
+  std::unique_ptr<CUpdateDlg> Dialog() {
+    auto dialog = std::make_unique<CUpdateDlg>(m_paths);
+    dialog->SetPublisherKey(&m_key);
+    return dialog;
+  }
+
+  std::string m_nextLobby, m_digest;
+  PublisherSeed m_seed;
+  PublisherPublicKey m_key;
 
   static CClientSkin* s_skin;
   UpdatePaths m_paths;
@@ -140,32 +167,42 @@ CClientSkin* UpdateDialogTest::s_skin = nullptr;
 
 TEST_F(UpdateDialogTest, UpdatesAndEndsWithOk) {
   Publisher::Get().SetFaults("/dlg/VantoGame.zip=slowbody:5\n");
-  CUpdateDlg dialog(m_paths);
-  EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+  auto dialog = Dialog();
+  EXPECT_EQ(dialog->DoModal(nullptr), IDOK);
   EXPECT_TRUE(CUpdateDlg::Updated());
-  EXPECT_EQ(dialog.Mirrors(), std::vector<std::string>{Publisher::Get().Url("/dlg/VantoGame.zip")});
-  EXPECT_EQ(dialog.Progress().GetPos(), 100);
-  EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "new lobby");
+  EXPECT_EQ(dialog->Mirrors(), std::vector<std::string>{Publisher::Get().Url("/dlg/VantoGame.zip")});
+  EXPECT_EQ(dialog->Progress().GetPos(), 100);
+  EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), m_nextLobby);
   EXPECT_EQ(ReadWholeFile(m_paths.SkinFolder() + "\\Skin.ini"), "new skin");
 }
 
 TEST_F(UpdateDialogTest, FailureEndsWithCancel) {
   WriteCatalogue(Publisher::Get().Url("/dlg/missing.zip"));
-  CUpdateDlg dialog(m_paths);
-  EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+  auto dialog = Dialog();
+  EXPECT_EQ(dialog->DoModal(nullptr), IDCANCEL);
   EXPECT_FALSE(CUpdateDlg::Updated());
   EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "old lobby");
 
   // A catalogue without mirrors fails at once.
   WriteWholeFile(m_paths.Catalogue(), "[Version]\r\nNewVTZoru=1.0.4.9\r\n");
-  CUpdateDlg empty(m_paths);
-  EXPECT_EQ(empty.DoModal(nullptr), IDCANCEL);
-  EXPECT_TRUE(empty.Mirrors().empty());
+  WriteWholeFile(m_paths.Catalogue() + ".sig", SignCatalogue(ReadWholeFile(m_paths.Catalogue()), m_seed));
+  auto empty = Dialog();
+  EXPECT_EQ(empty->DoModal(nullptr), IDCANCEL);
+  EXPECT_TRUE(empty->Mirrors().empty());
+
+  // So does one whose signature does not hold for it: it names no mirror it can be believed on.
+  WriteCatalogue(Publisher::Get().Url("/dlg/VantoGame.zip"));
+  WriteWholeFile(m_paths.Catalogue() + ".sig", SignCatalogue("another catalogue", m_seed));
+  auto forged = Dialog();
+  EXPECT_EQ(forged->DoModal(nullptr), IDCANCEL);
+  EXPECT_TRUE(forged->Mirrors().empty());
+  EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "old lobby");
 }
 
 TEST_F(UpdateDialogTest, CancelDuringTheDownload) {
   Publisher::Get().SetFaults("/dlg/VantoGame.zip=slowbody:40\n");
-  CUpdateDlg dialog(m_paths);
+  auto owned = Dialog();
+  CUpdateDlg& dialog = *owned;
   std::atomic<bool> stop{false};
   std::thread user([&] {
     DWORD received = 0;
@@ -192,7 +229,8 @@ TEST_F(UpdateDialogTest, CancelWhileTheMirrorNeverAnswers) {
   Publisher::Get().SetFaults("/dlg/VantoGame.zip=hold:100\n");
   DWORD start = 0;
   {
-    CUpdateDlg dialog(m_paths);
+    auto owned = Dialog();
+    CUpdateDlg& dialog = *owned;
     std::thread user([&] {
       for (int i = 0; i < 1000 && Publisher::Get().Read("requests.log").find("/dlg/VantoGame.zip") ==
                                       std::string::npos; ++i)
@@ -210,10 +248,30 @@ TEST_F(UpdateDialogTest, CancelWhileTheMirrorNeverAnswers) {
   EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "old lobby");
 }
 
-TEST_F(UpdateDialogTest, UpdateDialogDrawsItsFrameTitleAndBar) {
+// Both picture buttons say what they do when the mouse rests on them.
+TEST_F(UpdateDialogTest, CloseAndCancelButtonsHaveTheirTooltips) {
   WriteCatalogue(Publisher::Get().Url("/dlg/missing.zip"));
   Publisher::Get().SetFaults("/dlg/missing.zip=slow:800\n");
   CUpdateDlg dialog(m_paths);
+  ASSERT_TRUE(dialog.Create(nullptr));
+  const struct {
+    int id;
+    const char* tip;
+  } buttons[] = {{CUpdateDlg::kCloseId, "关闭"}, {CUpdateDlg::kCancelId, "取消更新"}};
+  for (const auto& button : buttons) {
+    auto* control = dynamic_cast<CButtonEx*>(ui::CWindowImplRoot::FromHandle(dialog.GetDlgItem(button.id)));
+    ASSERT_NE(control, nullptr) << button.id;
+    EXPECT_EQ(testing_support::ToolTipText(control->Tooltip(), control->m_hWnd), button.tip) << button.id;
+  }
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CUpdateDlg::kCancelId, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(dialog.GetDlgItem(CUpdateDlg::kCancelId)));
+}
+
+TEST_F(UpdateDialogTest, UpdateDialogDrawsItsFrameTitleAndBar) {
+  WriteCatalogue(Publisher::Get().Url("/dlg/missing.zip"));
+  Publisher::Get().SetFaults("/dlg/missing.zip=slow:800\n");
+  auto owned = Dialog();
+  CUpdateDlg& dialog = *owned;
   ASSERT_TRUE(dialog.Create(nullptr));
   RECT size{};
   ASSERT_TRUE(s_skin->FindRect("MsgBoxInWnd", size));

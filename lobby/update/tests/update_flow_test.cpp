@@ -7,10 +7,15 @@
 #include <atomic>
 #include <thread>
 
+#include "common/testing/test_files.h"
+#include "common/version.h"
 #include "lobby/update/package_unpack.h"
+#include "lobby/update/package_version.h"
 #include "lobby/update/sha256.h"
+#include "lobby/update/tests/folder_listing.h"
 #include "lobby/update/tests/package_builder.h"
 #include "lobby/update/tests/publisher_env.h"
+#include "publisher/publisher_keys.h"
 
 namespace vanto {
 namespace {
@@ -74,6 +79,8 @@ class UpdateFlowTest : public ::testing::Test {
     flow.mirrors = mirrors;
     flow.fault = fault;
     flow.expectedSha256 = m_expectedSha256;
+    flow.digestRequired = m_digestRequired;
+    flow.announcedVersion = m_announcedVersion;
     flow.onDownloadStart = [this] { ++m_timerStarts; };
     flow.onDownloadEnd = [this] { ++m_timerStops; };
     return flow.Run();
@@ -87,10 +94,24 @@ class UpdateFlowTest : public ::testing::Test {
     EXPECT_FALSE(FileExists(m_paths.DownloadFile())) << what;
   }
 
+  // How often the server was asked for `path` since the last call.
+  int Requests(const std::string& path) {
+    std::string log = Publisher::Get().Read("requests.log");
+    int count = 0;
+    for (size_t at = log.find(" " + path + "\n", m_logRead); at != std::string::npos;
+         at = log.find(" " + path + "\n", at + 1))
+      ++count;
+    m_logRead = log.size();
+    return count;
+  }
+
   UpdatePaths m_paths;
   std::string m_packageBytes;
   std::string m_expectedSha256;
+  bool m_digestRequired = false;
+  std::string m_announcedVersion;
   int m_timerStarts = 0, m_timerStops = 0;
+  size_t m_logRead = 0;
 };
 
 TEST_F(UpdateFlowTest, WholeUpdateReplacesLobbyReporterAndSkinAndRestarts) {
@@ -223,6 +244,86 @@ TEST_F(UpdateFlowTest, AnnouncedDigestMustMatch) {
   EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "new lobby");
 }
 
+// The lobbies the build makes: this version, and the next one the demo updates to.
+std::string BuiltLobby(bool next) {
+  return next ? test_files::WindowsFolderFromEnv("VANTO_BINARY_DIR") + "next\\VantoGame.exe"
+              : test_files::WindowsFolderFromEnv("VANTO_PROGRAM_DIR") + "VantoGame.exe";
+}
+
+TEST_F(UpdateFlowTest, RefusedPackagesLeaveTheProgramFolderAsItWas) {
+  m_paths.version = VANTO_VERSION_TEXT;
+  ASSERT_EQ(ReadFileVersion(BuiltLobby(false)), VANTO_VERSION_TEXT);
+  ASSERT_EQ(ReadFileVersion(BuiltLobby(true)), VANTO_NEXT_VERSION_TEXT);
+  std::vector<PackageEntry> entries = GoodEntries();
+  entries[0].content = ReadWholeFile(BuiltLobby(true));
+  const std::string next = Serve("next", entries);
+  const std::string nextDigest = Sha256::HexOf(m_packageBytes.data(), m_packageBytes.size());
+  entries[0].content = ReadWholeFile(BuiltLobby(false));
+  const std::string same = Serve("same", entries);
+  const std::string sameDigest = Sha256::HexOf(m_packageBytes.data(), m_packageBytes.size());
+  entries.erase(entries.begin());
+  const std::string noLobby = Serve("nolobby", entries);
+  const std::string noLobbyDigest = Sha256::HexOf(m_packageBytes.data(), m_packageBytes.size());
+
+  struct Case {
+    const char* what;
+    std::string url, digest, announced;
+    bool required;
+    bool downloaded;
+  } cases[] = {
+      {"a digest that differs", next, sameDigest, VANTO_NEXT_VERSION_TEXT, true, true},
+      {"a lobby of another version", same, sameDigest, VANTO_NEXT_VERSION_TEXT, true, true},
+      {"no lobby in the package", noLobby, noLobbyDigest, VANTO_NEXT_VERSION_TEXT, true, true},
+      {"no digest in a signed catalogue", next, "", VANTO_NEXT_VERSION_TEXT, true, false},
+      {"the running version announced", same, sameDigest, VANTO_VERSION_TEXT, true, false},
+      {"an older version announced", same, sameDigest, "1.0.4.7", false, false},
+  };
+  for (const Case& c : cases) {
+    m_expectedSha256 = c.digest;
+    m_announcedVersion = c.announced;
+    m_digestRequired = c.required;
+    const auto before = test::HashedListing(m_paths.folder);
+    Requests("/pkg/next.zip");
+    EXPECT_EQ(RunUpdate({c.url}), UpdateResult::kFailed) << c.what;
+    EXPECT_EQ(test::HashedListing(m_paths.folder), before) << c.what;
+    std::string path = c.url.substr(c.url.find("/pkg/"));
+    EXPECT_EQ(Requests(path), c.downloaded ? 1 : 0) << c.what;
+  }
+
+  // The package the catalogue vouches for, holding the announced lobby, is installed.
+  m_expectedSha256 = nextDigest;
+  m_announcedVersion = VANTO_NEXT_VERSION_TEXT;
+  m_digestRequired = true;
+  ASSERT_EQ(RunUpdate({next}), UpdateResult::kSucceeded);
+  EXPECT_EQ(ReadFileVersion(m_paths.LobbyExecutable()), VANTO_NEXT_VERSION_TEXT);
+}
+
+TEST_F(UpdateFlowTest, OrderOnlyFromTheVerifiedCatalogue) {
+  PublisherSeed seed{};
+  seed[0] = 9;
+  const PublisherPublicKey key = PublicKeyOfSeed(seed);
+  const std::string catalogue = m_paths.Catalogue();
+  const std::string text = "[Version]\r\nNewVTZoru=1.0.4.9\r\nCatalogueSerial=4\r\n"
+                            "NewVTZoruUrl1=https://a.example/VantoGame.zip\r\nNewVTZoruSha256=" +
+                            std::string(64, 'b') + "\r\n";
+  WriteWholeFile(catalogue, text);
+  WriteWholeFile(catalogue + ".sig", SignCatalogue(text, seed));
+  UpdateOrder order = ReadUpdateOrder(catalogue, &key);
+  EXPECT_EQ(order.mirrors, std::vector<std::string>{"https://a.example/VantoGame.zip"});
+  EXPECT_EQ(order.expectedSha256, std::string(64, 'b'));
+  EXPECT_EQ(order.announcedVersion, "1.0.4.9");
+
+  // The catalogue changed on disk after it was accepted, or its signature is gone.
+  WriteWholeFile(catalogue, text + "NewVTZoruUrl2=https://evil.example/VantoGame.zip\r\n");
+  EXPECT_TRUE(ReadUpdateOrder(catalogue, &key).mirrors.empty());
+  EXPECT_EQ(ReadUpdateOrder(catalogue, nullptr).mirrors.size(), 2u) << "a lobby built without key";
+  WriteWholeFile(catalogue, text);
+  ::DeleteFileA((catalogue + ".sig").c_str());
+  UpdateOrder unsigned_ = ReadUpdateOrder(catalogue, &key);
+  EXPECT_TRUE(unsigned_.mirrors.empty() && unsigned_.expectedSha256.empty() &&
+              unsigned_.announcedVersion.empty());
+}
+
 TEST_F(UpdateFlowTest, MirrorsInOrder) {
   std::string url = Serve("mirrors", GoodEntries());
   Publisher::Get().SetFaults("/pkg/cut.zip=cut\n");
@@ -239,6 +340,20 @@ TEST_F(UpdateFlowTest, MirrorsInOrder) {
   ExpectOldProgram("every mirror failed");
   EXPECT_EQ(RunUpdate({}), UpdateResult::kFailed);
   ExpectOldProgram("no mirror");
+}
+
+TEST_F(UpdateFlowTest, HttpsMirrorWithARefusedCertificateIsAFailedMirror) {
+  ASSERT_TRUE(Publisher::Get().HasTls()) << "the server has no HTTPS ports (tools/test-ca.sh)";
+  Serve("secure", GoodEntries());
+  // The main port's certificate comes from an unknown CA; mirror 1 serves the same file.
+  Publisher::Get().SetFaults("main:tls=unknownca\n");
+  EXPECT_EQ(RunUpdate({Publisher::Get().SecureUrl("/pkg/secure.zip"),
+                       Publisher::Get().SecureMirrorBase(1) + "/pkg/secure.zip"}),
+            UpdateResult::kSucceeded);
+  EXPECT_EQ(ReadWholeFile(m_paths.Package()), m_packageBytes);
+  std::string log = Publisher::Get().Read("requests.log");
+  EXPECT_NE(log.find("main TLS"), std::string::npos);
+  EXPECT_NE(log.find("mirror1 GET /pkg/secure.zip"), std::string::npos);
 }
 
 TEST_F(UpdateFlowTest, CancelDuringTheDownload) {
