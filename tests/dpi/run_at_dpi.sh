@@ -7,7 +7,8 @@
 # with the DPI (and their rows with it): they must only exist. The one difference allowed is
 # an edit box's blinking caret (a line of at most 2 x 20 pixels). Pictures of each run stay in
 # BUILD/screenshots-dpi<N> for a look.
-#   run_at_dpi.sh BUILD_DIR PROGRAM_DIR TEST...   each TEST "folder|executable|publisher (0/1)"
+#   run_at_dpi.sh BUILD_DIR PROGRAM_DIR TEST...
+#     each TEST "folder|executable|publisher (0/1)|GoogleTest filter of the cases taking pictures"
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 TOOLS="$HERE/../../tools"
@@ -35,14 +36,14 @@ for dpi in 120 144; do
     shift 3
     status=0
     for test in "$@"; do
-      IFS="|" read -r folder exe publisher <<<"$test"
+      IFS="|" read -r folder exe publisher filter <<<"$test"
       name=$(basename "$exe" .exe)
       echo "== $name at $dpi DPI"
       if [ "$publisher" = 1 ]; then
         command=(/usr/bin/python3 "$tools/publisher_server.py" --root "$folder/$name.dpi.publisher"
-                 --clean --max-seconds 170 -- "$tools/wine-run.sh" "$exe")
+                 --clean --max-seconds 170 -- "$tools/wine-run.sh" "$exe" --gtest_filter="$filter")
       else
-        command=("$tools/wine-run.sh" "$exe")
+        command=("$tools/wine-run.sh" "$exe" --gtest_filter="$filter")
       fi
       (cd "$folder" && "${command[@]}" >"$shots/$name.log" 2>&1) || {
         echo "$name failed at $dpi DPI:"; tail -n 30 "$shots/$name.log"; status=1; }
