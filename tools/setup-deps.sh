@@ -17,6 +17,7 @@ PACKAGES=(
   cmake ninja-build make python3 pkg-config ca-certificates file locales
   g++ googletest
   g++-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-tools libz-mingw-w64-dev
+  g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix
   wine wine32:i386
   xvfb xauth twm imagemagick xdotool x11-utils fonts-wqy-microhei
   nsis p7zip-full unzip zip curl procps

@@ -197,6 +197,32 @@ TEST_F(Startup, SecondStartOnlyWakesTheFirst) {
   CloseHandle(first);
 }
 
+// After an update the old lobby starts the new one while its own window still shows: the new
+// lobby waits for the old one to end rather than wake its dying window and end.
+TEST_F(Startup, UpdatedLobbyWaitsForTheOldOneToEnd) {
+  std::string commandLine = "\"" + WindowsFolderFromEnv("VANTO_BINARY_DIR") +
+                            "lobby\\shell\\tests\\dying_lobby.exe\" \"" +
+                            folder.substr(0, folder.size() - 1) + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION old{};
+  ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             folder.c_str(), &startup, &old));
+  CloseHandle(old.hThread);
+  ASSERT_EQ(WaitForSingleObject(old.hProcess, 15000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(old.hProcess, &code);
+  CloseHandle(old.hProcess);
+  ASSERT_EQ(code, 0u) << "the stand-in could not start the new lobby";
+  HWND hwnd = WaitForWindow(15000);
+  ASSERT_NE(hwnd, nullptr) << "the new lobby ended instead of waiting";
+  HANDLE process = nullptr;
+  std::string image = ImageOfWindowProcess(hwnd, &process);
+  CloseHandle(process);
+  EXPECT_EQ(lstrcmpiA(image.c_str(), (folder + "VantoGame.bin").c_str()), 0) << image;
+  CloseLobby(hwnd);
+}
+
 TEST_F(Startup, StaleCopyWithoutWindowIsEnded) {
   HANDLE stale = Start("VantoGame.exe", "-direct");
   HWND staleWindow = WaitForWindow(15000);
