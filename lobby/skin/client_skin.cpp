@@ -105,6 +105,8 @@ int CClientSkin::EnumerateSkins() {
   return static_cast<int>(m_skinList.size());
 }
 
+// The preview's source is checked here; the picture itself is decoded when a preview is
+// first asked for (the skin chooser), not at start-up.
 void CClientSkin::AddSkinPreview(const std::string& folderName, const std::string& iniPath,
                                  const CProfileFile& ini) {
   const std::string fileName = ini.GetString("Pic", "DlgBkgUI", kValueBufferSize);
@@ -114,15 +116,36 @@ void CClientSkin::AddSkinPreview(const std::string& folderName, const std::strin
   SkinRect rect;
   if (!ParseFourIntegers(ini.GetString("Region", "SkinPreviewInPic", kValueBufferSize), rect)) return;
   if (PictureKindOf(path) == SkinPictureKind::None) return;
-  UniqueBitmap picture(LoadSkinPicture(path));
-  if (!picture) return;
-  UniqueBitmap preview(CopyPictureRect(picture.Get(), rect.left, rect.top, rect.Width(), rect.Height()));
-  if (!preview) return;
-  if (FindPreview(folderName)) return;  // both bitmaps are released by their holders
-  m_previews.push_back(SkinPreview{folderName, preview.Release(), rect.Width(), rect.Height()});
+  if (FindMadePreview(folderName)) return;
+  for (const PendingPreview& pending : m_pendingPreviews)
+    if (SamePath(pending.folderName, folderName)) return;
+  m_pendingPreviews.push_back(PendingPreview{folderName, path, rect});
+}
+
+void CClientSkin::MakePendingPreviews() const {
+  std::vector<PendingPreview> pending;
+  pending.swap(m_pendingPreviews);
+  for (const PendingPreview& source : pending) {
+    UniqueBitmap picture(LoadSkinPicture(source.picturePath));
+    if (!picture) continue;
+    const SkinRect& rect = source.rect;
+    UniqueBitmap preview(CopyPictureRect(picture.Get(), rect.left, rect.top, rect.Width(), rect.Height()));
+    if (!preview) continue;
+    m_previews.push_back(SkinPreview{source.folderName, preview.Release(), rect.Width(), rect.Height()});
+  }
+}
+
+const std::vector<SkinPreview>& CClientSkin::Previews() const {
+  MakePendingPreviews();
+  return m_previews;
 }
 
 const SkinPreview* CClientSkin::FindPreview(const std::string& folderName) const {
+  MakePendingPreviews();
+  return FindMadePreview(folderName);
+}
+
+const SkinPreview* CClientSkin::FindMadePreview(const std::string& folderName) const {
   for (const SkinPreview& preview : m_previews)
     if (SamePath(preview.folderName, folderName)) return &preview;
   return nullptr;
@@ -132,6 +155,7 @@ void CClientSkin::DeletePreviews() {
   for (SkinPreview& preview : m_previews)
     if (preview.picture) ::DeleteObject(preview.picture);
   m_previews.clear();
+  m_pendingPreviews.clear();
 }
 
 bool CClientSkin::LoadSkin(const std::string& folderName) {

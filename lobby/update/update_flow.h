@@ -61,9 +61,11 @@ std::string FileSha256(const std::string& path);
 bool ShellCopy(const std::string& source, const std::string& destinationFolder);
 bool ShellRemove(const std::string& path);
 
-// Starts the new lobby after a successful update: "VantoGame.exe" of the current directory
-// (the program folder), without command line.
-bool StartNewLobby();
+// Starts the new lobby after a successful update: "VantoGame.exe" of the program folder
+// `folder` (with its trailing backslash), without command line. It is told this process's id
+// (kReplacedLobbyVariable), so that it waits for this lobby to end before it looks for a
+// running one.
+bool StartNewLobby(const std::string& folder);
 
 class CUpdateFlow {
  public:
