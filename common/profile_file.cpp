@@ -57,6 +57,12 @@ std::uint32_t NameHash(std::string_view name, std::uint32_t seed) {
     }
     i += width;
   }
+  // The slots are taken from the low bits, which the byte loop mixes least.
+  hash ^= hash >> 16;
+  hash *= 0x85EBCA6Bu;
+  hash ^= hash >> 13;
+  hash *= 0xC2B2AE35u;
+  hash ^= hash >> 16;
   return hash;
 }
 
@@ -246,10 +252,22 @@ long CProfileFile::FindSection(std::string_view name) const {
 }
 
 const CProfileFile::Key* CProfileFile::FindKey(std::string_view section, std::string_view key) const {
-  const long index = FindSection(TrimBlanks(CutAtNul(section)));
+  section = TrimBlanks(CutAtNul(section));
+  // Readers ask for one section's keys one after another.
+  if (!m_lastSectionValid || section != m_lastSection) {
+    m_lastSection.assign(section.data(), section.size());
+    m_lastSectionIndex = FindSection(section);
+    m_lastSectionValid = true;
+  }
+  const long index = m_lastSectionIndex;
   if (index < 0) return nullptr;
   const Section& found = m_sections[static_cast<std::size_t>(index)];
   key = TrimBlanks(CutAtNul(key));
+  if (found.keyCount <= 16) {  // a short section is searched in place: its keys lie together
+    for (std::uint32_t k = found.firstKey; k < found.firstKey + found.keyCount; ++k)
+      if (SameName(View(m_keys[k].name), key)) return &m_keys[k];
+    return nullptr;
+  }
   const std::size_t mask = m_keySlots.size() - 1;
   for (std::size_t slot = NameHash(key, static_cast<std::uint32_t>(index + 1)) & mask;;
        slot = (slot + 1) & mask) {

@@ -88,6 +88,10 @@ class CProfileFile {
   std::vector<Key> m_keys;
   std::vector<std::uint32_t> m_sectionSlots;  // open addressing: section index + 1, or 0
   std::vector<std::uint32_t> m_keySlots;      // open addressing: key index + 1, or 0
+  // The section of the last by-key read (not thread-safe, like the rest of a reader's users).
+  mutable std::string m_lastSection;
+  mutable long m_lastSectionIndex = -1;
+  mutable bool m_lastSectionValid = false;
 };
 
 }  // namespace vanto

@@ -2,6 +2,7 @@
 #include "crashcapture/crash_capture.h"
 
 #include <dbghelp.h>
+#include <process.h>
 #include <shlwapi.h>
 #include <tlhelp32.h>
 
@@ -62,8 +63,9 @@ std::string ShortPath(const std::string& path) {
   return shortPath;
 }
 
-// Short path of the dump written, or " " when there is no dump writer.
-std::string WriteMinidump(EXCEPTION_POINTERS* exception) {
+// Short path of the dump written, or " " when there is no dump writer. The dump names the
+// faulting thread `threadId`, which need not be the thread writing it.
+std::string WriteMinidump(EXCEPTION_POINTERS* exception, DWORD threadId) {
   MiniDumpWriter writer = State().writer;
   if (!writer) return " ";
   std::string name = CrashFileName("dmp");
@@ -71,7 +73,7 @@ std::string WriteMinidump(EXCEPTION_POINTERS* exception) {
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file) {
     MINIDUMP_EXCEPTION_INFORMATION information{};
-    information.ThreadId = ::GetCurrentThreadId();
+    information.ThreadId = threadId;
     information.ExceptionPointers = exception;
     information.ClientPointers = FALSE;
     writer(::GetCurrentProcess(), ::GetCurrentProcessId(), file.Get(), MiniDumpNormal,
@@ -158,9 +160,18 @@ std::string FindReporter() {
   return std::string();
 }
 
+// One crash to describe, with what its thread saved.
+struct CrashJob {
+  EXCEPTION_POINTERS* exception = nullptr;
+  bool startReporter = false;
+  const char* userInfo = nullptr;
+  DWORD lastError = 0;
+  DWORD threadId = 0;
+};
+
 void ProcessException(EXCEPTION_POINTERS* exception, bool startReporter, const char* userInfo,
-                      DWORD lastError) {
-  std::string dump = WriteMinidump(exception);
+                      DWORD lastError, DWORD threadId) {
+  std::string dump = WriteMinidump(exception, threadId);
   if (!startReporter) return;
   std::string reporter = FindReporter();
   if (reporter.empty()) return;
@@ -228,6 +239,56 @@ void ProcessException(EXCEPTION_POINTERS* exception, bool startReporter, const c
   }
 }
 
+vanto::CrashObserver g_observer = nullptr;
+
+void RunJob(const CrashJob& job) {
+  try {
+    if (g_observer) g_observer(job.exception);
+    ProcessException(job.exception, job.startReporter, job.userInfo, job.lastError, job.threadId);
+  } catch (...) {
+    // Out of memory while describing the crash: whatever was written stays.
+  }
+}
+
+// The crash reporting thread: waits from start-up on, then does each job handed to it while the
+// job's thread waits. One job at a time.
+struct ReportingThread {
+  HANDLE thread = nullptr;
+  DWORD id = 0;
+  HANDLE request = nullptr;  // auto-reset: a job is waiting
+  HANDLE done = nullptr;     // auto-reset: the job is done
+  CRITICAL_SECTION oneAtATime;
+  const CrashJob* job = nullptr;
+};
+ReportingThread g_reporting;
+
+unsigned __stdcall ReportingThreadMain(void*) {
+  for (;;) {
+    if (::WaitForSingleObject(g_reporting.request, INFINITE) != WAIT_OBJECT_0) return 0;
+    if (const CrashJob* job = g_reporting.job) RunJob(*job);
+    ::SetEvent(g_reporting.done);
+  }
+}
+
+// Runs `job` on the reporting thread and waits at most `waitMs`. False when there is no such
+// thread or the caller is that thread: the caller then does the job itself.
+bool HandOver(const CrashJob& job, DWORD waitMs) {
+  if (!g_reporting.thread || ::GetCurrentThreadId() == g_reporting.id) return false;
+  ::EnterCriticalSection(&g_reporting.oneAtATime);
+  g_reporting.job = &job;
+  ::SetEvent(g_reporting.request);
+  if (::WaitForSingleObject(g_reporting.done, waitMs) == WAIT_OBJECT_0) {
+    g_reporting.job = nullptr;
+    ::LeaveCriticalSection(&g_reporting.oneAtATime);
+  }
+  // Otherwise the job stays with the thread and the caller, the crash filter, ends the process.
+  return true;
+}
+
+void Process(const CrashJob& job, DWORD waitMs) {
+  if (!HandOver(job, waitMs)) RunJob(job);
+}
+
 }  // namespace
 
 void tSetCPPException(const char* expression) {
@@ -247,16 +308,48 @@ std::string KXU_MD5String(const char* text) {
 
 void tProcessException(_EXCEPTION_POINTERS* exception, bool startReporter, const char* version,
                        const char* userInfo) {
-  DWORD lastError = ::GetLastError();
+  CrashJob job;
+  job.lastError = ::GetLastError();
   if (!exception) return;
-  try {
-    ProcessException(exception, startReporter, userInfo, lastError);
-  } catch (...) {
-    // Out of memory while describing the crash: whatever was written stays.
-  }
+  job.exception = exception;
+  job.startReporter = startReporter;
+  job.userInfo = userInfo;
+  job.threadId = ::GetCurrentThreadId();
+  Process(job, INFINITE);
 }
 
 namespace vanto {
+
+void StartCrashReportingThread() {
+  if (g_reporting.thread) return;
+  g_reporting.request = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  g_reporting.done = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (!g_reporting.request || !g_reporting.done) return;
+  ::InitializeCriticalSection(&g_reporting.oneAtATime);
+  unsigned id = 0;
+  uintptr_t thread = _beginthreadex(nullptr, 0, ReportingThreadMain, nullptr, 0, &id);
+  if (!thread) return;
+  g_reporting.id = id;
+  g_reporting.thread = reinterpret_cast<HANDLE>(thread);
+}
+
+bool IsCrashReportingThread() {
+  return g_reporting.thread && ::GetCurrentThreadId() == g_reporting.id;
+}
+
+void ProcessCrash(EXCEPTION_POINTERS* exception, const char* userInfo, DWORD lastError,
+                  DWORD waitMs) {
+  if (!exception) return;
+  CrashJob job;
+  job.exception = exception;
+  job.startReporter = true;
+  job.userInfo = userInfo;
+  job.lastError = lastError;
+  job.threadId = ::GetCurrentThreadId();
+  Process(job, waitMs);
+}
+
+void SetCrashObserverForTesting(CrashObserver observer) { g_observer = observer; }
 
 bool HasMinidumpWriter() { return State().writer != nullptr; }
 

@@ -20,8 +20,22 @@ void tProcessException(_EXCEPTION_POINTERS* exception, bool startReporter, const
 namespace vanto {
 
 // Turns run-time faults (pure call, failed allocation, invalid CRT argument, C++ exceptions
-// that nothing catches) into the crash path. Call once at process entry.
+// that nothing catches) into the crash path, and starts the crash reporting thread. Call once
+// at process entry.
 void InstallCrashFaultHandlers();
+
+// Starts the thread that writes crash reports. A faulting thread hands its fault over and waits:
+// after a stack overflow it has only a few KB of stack left, and writing the dump there would
+// fault again. Without the thread (not started, or failed to start) the work runs on the
+// calling thread.
+void StartCrashReportingThread();
+bool IsCrashReportingThread();
+
+// The crash filter's report: tProcessException with the reporter, for a fault whose thread
+// saved `lastError`; waits at most `waitMs` for the reporting thread (the filter then ends the
+// process whatever happened).
+void ProcessCrash(EXCEPTION_POINTERS* exception, const char* userInfo, DWORD lastError,
+                  DWORD waitMs);
 
 // The crash filter: describes the fault, starts the reporter and ends the process with exit
 // code 0. Never returns.

@@ -111,7 +111,9 @@ std::string WalkCallStack(uint32_t framePointer, uint32_t exceptionAddress, Stac
 
 std::string FormatReporterCommandLine(const std::string& reporterPath, const std::string& smallInfo,
                                       const std::string& bigInfo, const std::string& dump) {
-  std::string line = reporterPath + " \"" + smallInfo + "\" \"" + bigInfo + "\" \"" + dump +
+  // Quoted: in a folder with a space ("C:\Program Files (x86)\...") an unquoted path makes
+  // Windows try "C:\Program.exe" first, and a program planted there would run in its place.
+  std::string line = "\"" + reporterPath + "\" \"" + smallInfo + "\" \"" + bigInfo + "\" \"" + dump +
                      "\" \"" + kReporterTitle + "\"";
   return GbkCut(line, kCommandLineMax);
 }

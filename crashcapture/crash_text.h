@@ -70,7 +70,7 @@ class StackMemory {
 // Frame-pointer chain walk from the faulting frame, at most kMaxStackFrames lines of frames.
 std::string WalkCallStack(uint32_t framePointer, uint32_t exceptionAddress, StackMemory& memory);
 
-// "<reporter> "<small>" "<big>" "<dump>" "RazeDozo exception"", cut to 1023 bytes.
+// ""<reporter>" "<small>" "<big>" "<dump>" "RazeDozo exception"", cut to 1023 bytes.
 std::string FormatReporterCommandLine(const std::string& reporterPath, const std::string& smallInfo,
                                       const std::string& bigInfo, const std::string& dump);
 

@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "common/ui/window.h"
-#include "common/version.h"
 #include "crashcapture/crash_capture.h"
 #include "crashcapture/crash_text.h"
 
@@ -18,7 +17,10 @@ namespace {
 
 // The one thread allowed to describe the crash; others wait for the process to end.
 volatile LONG g_crashingThread = 0;
-CrashObserver g_observer = nullptr;
+// How long a faulting thread waits for its report before the process ends anyway (a report
+// that cannot be written, say because the faulting thread held a lock the report needs, must
+// not keep a hung lobby around).
+constexpr DWORD kCrashReportWaitMs = 60000;
 
 [[noreturn]] void TerminateSelf() {
   ::TerminateProcess(::GetCurrentProcess(), 0);
@@ -93,19 +95,23 @@ void InstallCrashFaultHandlers() {
   g_installed = true;
   std::set_terminate(OnTerminate);
   ui::SetEscapedExceptionHook(OnEscapedException);
+  StartCrashReportingThread();
 }
 
+// Runs on the faulting thread, possibly with only a few KB of stack left: it only hands the
+// fault to the reporting thread and waits.
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exception) {
+  const DWORD lastError = ::GetLastError();
+  // A fault while describing the fault ends the process at once.
+  if (IsCrashReportingThread()) TerminateSelf();
   LONG self = static_cast<LONG>(::GetCurrentThreadId());
   LONG owner = ::InterlockedCompareExchange(&g_crashingThread, self, 0);
   if (owner == 0) {
-    if (g_observer) g_observer(exception);
-    tProcessException(exception, true, VANTO_VERSION_TEXT, kLobbyUserInfo);
+    ProcessCrash(exception, kLobbyUserInfo, lastError, kCrashReportWaitMs);
     TerminateSelf();
   }
-  // A fault while describing the fault ends the process at once; another thread's fault
-  // waits for the first description to finish.
   if (owner == self) TerminateSelf();
+  // Another thread's fault waits for the first description to finish.
   for (;;) ::Sleep(INFINITE);
 }
 
@@ -124,7 +130,6 @@ void CrashNow(DWORD code, const char* what) {
   TerminateSelf();
 }
 
-void SetCrashObserverForTesting(CrashObserver observer) { g_observer = observer; }
 
 CCrashGuard::CCrashGuard() : m_previousFilter(::SetUnhandledExceptionFilter(CrashFilter)) {}
 

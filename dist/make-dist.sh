@@ -5,9 +5,11 @@
 #   VantoGame.zip                   the self-update package the publisher serves
 #   vanto-publisher                 the publisher's tool (native): keys, signing the catalogue
 #                                   with the package's digest, checking it
-# Usage: make-dist.sh PROGRAM_DIR OUT_DIR VERSION SERVERS_INI ICON PUBLISHER_TOOL
+#   symbols/<version>/              the debug files of both programs, for the crash server
+#                                   (dist/upload-symbols.sh); they are not handed out
+# Usage: make-dist.sh PROGRAM_DIR OUT_DIR VERSION SERVERS_INI ICON PUBLISHER_TOOL SYMBOLS_DIR
 set -euo pipefail
-program=$1 out=$2 version=$3 servers=$4 icon=$5 tool=$6
+program=$1 out=$2 version=$3 servers=$4 icon=$5 tool=$6 symbols=$7
 here=$(cd "$(dirname "$0")" && pwd)
 stage="$out/stage"
 rm -rf "$stage" && mkdir -p "$stage"
@@ -23,3 +25,6 @@ cp "$tool" "$out/vanto-publisher"
 
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$icon" \
   -DOUTFILE="$out/VantoGame-$version-setup.exe" "$here/VantoGame.nsi"
+
+rm -rf "$out/symbols/$version" && mkdir -p "$out/symbols/$version"
+cp "$symbols/VantoGame.exe.debug" "$symbols/Tellback.exe.debug" "$out/symbols/$version/"

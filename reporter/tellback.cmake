@@ -13,7 +13,7 @@ if(VANTO_WINDOWS)
   target_include_directories(Tellback PRIVATE ${CMAKE_BINARY_DIR}/icons)
   add_dependencies(Tellback lobby_icons)
   set_source_files_properties(Tellback.rc PROPERTIES
-    OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/icons/VantoGame.ico;${CMAKE_CURRENT_SOURCE_DIR}/resource.h")
+    OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/icons/VantoGame.ico;${CMAKE_CURRENT_SOURCE_DIR}/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/Tellback.manifest")
 endif()
 
 add_subdirectory(tellback_tests)

@@ -3,8 +3,9 @@
 # cross-builds the libraries Debian does not ship for MinGW (libjpeg-turbo, libzip, libsodium).
 # Idempotent: a second run only checks and takes a few seconds.
 #
-# Built libraries go to a cache outside the build tree, keyed by their upstream version:
-#   ${VANTO_DEPS_CACHE:-$HOME/.cache/vantogame-deps}/<name>-<version>/
+# Built libraries go to a cache outside the build tree, keyed by their upstream version and
+# the variant of their build:
+#   ${VANTO_DEPS_CACHE:-$HOME/.cache/vantogame-deps}/<name>-<version><variant>/
 # The file deps.cmake in the cache names the prefixes for CMake.
 set -euo pipefail
 
@@ -16,6 +17,7 @@ PACKAGES=(
   cmake ninja-build make python3 pkg-config ca-certificates file locales
   g++ googletest
   g++-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-tools libz-mingw-w64-dev
+  g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix
   wine wine32:i386
   xvfb xauth twm imagemagick xdotool x11-utils fonts-wqy-microhei
   nsis p7zip-full unzip zip curl procps
@@ -26,6 +28,11 @@ PACKAGES=(
   # HTTPS: the tests' throwaway certificates, and Wine's TLS (WinINet fails every HTTPS request
   # with 12157 without it).
   openssl libgnutls30:i386
+  # libjpeg-turbo's SIMD decoders are assembled by nasm.
+  nasm
+  # The crash server (Debian's own Python) and its tests; addr2line for the symbolisation.
+  python3-flask python3-waitress python3-psycopg2 python3-pytest python3-selenium
+  chromium chromium-driver postgresql-15 binutils-mingw-w64-i686
   # Fuzzing (clang and libFuzzer) and the native libraries the fuzzing targets read with.
   libjpeg-dev
   clang-14 libfuzzer-14-dev libzip-dev
@@ -94,12 +101,14 @@ fetch_orig() {
   echo "$work"
 }
 
-# build_dep NAME VERSION CMAKE_ARGS...: builds once into $CACHE/NAME-VERSION
-# build_dep NAME VERSION --autotools CONFIGURE_ARGS...: the same for an autotools package whose
-# upstream tarball has no configure script yet (autogen.sh makes it).
+# build_dep NAME VERSION VARIANT CMAKE_ARGS...: builds once into $CACHE/NAME-VERSIONVARIANT
+# (VARIANT names build options that change the library, so a cache built without them is
+# not taken for one with them).
+# build_dep NAME VERSION VARIANT --autotools CONFIGURE_ARGS...: the same for an autotools package
+# whose upstream tarball has no configure script yet (autogen.sh makes it).
 build_dep() {
-  local name=$1 version=$2; shift 2
-  local prefix="$CACHE/$name-$version"
+  local name=$1 version=$2 variant=$3; shift 3
+  local prefix="$CACHE/$name-$version$variant"
   if [ -f "$prefix/.built" ]; then
     echo "$prefix"
     return
@@ -113,7 +122,7 @@ build_dep() {
   if [ "$got" != "$version" ]; then
     echo "setup-deps: note: Debian now serves $name $got (expected $version); building it" >&2
     version=$got
-    prefix="$CACHE/$name-$version"
+    prefix="$CACHE/$name-$version$variant"
   fi
   rm -rf "$prefix"
   if [ "${1:-}" = --autotools ]; then
@@ -136,20 +145,23 @@ build_dep() {
 HERE=$(cd "$(dirname "$0")" && pwd)
 TOOLCHAIN="$HERE/../cmake/mingw-i686.cmake"
 
-JPEG_PREFIX=$(build_dep libjpeg-turbo "${LIBJPEG_TURBO_VERSION:-2.1.5}" \
-  -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF) || exit 1
-ZIP_PREFIX=$(build_dep libzip "${LIBZIP_VERSION:-1.7.3}" \
+# libjpeg-turbo with its SIMD decoders (assembled by nasm; chosen at run time by what the
+# processor offers, with the same pixels as the plain C code).
+JPEG_PREFIX=$(build_dep libjpeg-turbo "${LIBJPEG_TURBO_VERSION:-2.1.5}" -simd \
+  -DENABLE_SHARED=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DWITH_TURBOJPEG=OFF \
+  -DCMAKE_ASM_NASM_COMPILER=nasm) || exit 1
+ZIP_PREFIX=$(build_dep libzip "${LIBZIP_VERSION:-1.7.3}" "" \
   -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
   -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
   -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
   -DBUILD_DOC=OFF) || exit 1
-SODIUM_PREFIX=$(build_dep libsodium "${LIBSODIUM_VERSION:-1.0.18}" --autotools \
+SODIUM_PREFIX=$(build_dep libsodium "${LIBSODIUM_VERSION:-1.0.18}" "" --autotools \
   --disable-shared --enable-static) || exit 1
 
 cat > "$CACHE/deps.cmake" <<CMAKE
 # Written by tools/setup-deps.sh
-set(VANTO_JPEG_PREFIX "$JPEG_PREFIX" CACHE PATH "libjpeg-turbo built for $HOST")
-set(VANTO_ZIP_PREFIX "$ZIP_PREFIX" CACHE PATH "libzip built for $HOST")
-set(VANTO_SODIUM_PREFIX "$SODIUM_PREFIX" CACHE PATH "libsodium built for $HOST")
+set(VANTO_JPEG_PREFIX "$JPEG_PREFIX" CACHE PATH "libjpeg-turbo built for $HOST" FORCE)
+set(VANTO_ZIP_PREFIX "$ZIP_PREFIX" CACHE PATH "libzip built for $HOST" FORCE)
+set(VANTO_SODIUM_PREFIX "$SODIUM_PREFIX" CACHE PATH "libsodium built for $HOST" FORCE)
 CMAKE
 echo "setup-deps: ready ($CACHE/deps.cmake)"

@@ -14,6 +14,15 @@ namespace testing_support {
 
 using test_files::WindowsFolderFromEnv;
 
+// Where tests save pictures of windows, with a trailing backslash: VANTO_SCREENSHOT_DIR when set
+// (the runs at other screen DPIs), else "screenshots" in the build folder. Made when missing.
+inline std::string ScreenshotFolder() {
+  std::string folder = WindowsFolderFromEnv("VANTO_SCREENSHOT_DIR");
+  if (folder.empty()) folder = WindowsFolderFromEnv("VANTO_BINARY_DIR") + "screenshots\\";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
 // Handles the thread's messages for `ms` milliseconds.
 inline void PumpMessages(DWORD ms) {
   const DWORD end = ::GetTickCount() + ms;

@@ -1,9 +1,39 @@
 #include "common/ui/dialog.h"
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "common/dialog_template.h"
+
 namespace vanto {
 namespace ui {
 
 namespace {
+int ScreenDpi() {
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// A copy of the template with its font sized for this screen (see dialog_template.h); empty
+// on a 96-DPI screen, and when the template cannot be read or has no font of its own.
+std::vector<uint8_t> TemplateForScreen(UINT templateId) {
+  const int dpi = ScreenDpi();
+  if (dpi == 96 || dpi <= 0) return {};
+  HINSTANCE instance = ResourceInstance();
+  HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));
+  HGLOBAL loaded = found ? ::LoadResource(instance, found) : nullptr;
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  const DWORD size = found ? ::SizeofResource(instance, found) : 0;
+  if (!data || size == 0) return {};
+  std::vector<uint8_t> bytes(size);
+  std::memcpy(bytes.data(), data, size);
+  if (!FitTemplateFontToScreen(&bytes, dpi)) return {};
+  return bytes;
+}
+
 // Messages whose result a dialog procedure returns directly instead of through DWLP_MSGRESULT.
 bool ReturnsResultDirectly(UINT msg) {
   switch (msg) {
@@ -52,14 +82,26 @@ INT_PTR CALLBACK DialogProcThunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 INT_PTR CDialogImplRoot::DoModalTemplate(UINT templateId, HWND parent) {
   m_modal = true;
+  const LPARAM self = reinterpret_cast<LPARAM>(static_cast<CWindowImplRoot*>(this));
+  const std::vector<uint8_t> fitted = TemplateForScreen(templateId);
+  if (!fitted.empty())
+    return ::DialogBoxIndirectParamA(ResourceInstance(),
+                                     reinterpret_cast<LPCDLGTEMPLATEA>(fitted.data()), parent,
+                                     DialogProcThunk, self);
   return ::DialogBoxParamA(ResourceInstance(), MAKEINTRESOURCEA(templateId), parent,
-                           DialogProcThunk, reinterpret_cast<LPARAM>(static_cast<CWindowImplRoot*>(this)));
+                           DialogProcThunk, self);
 }
 
 HWND CDialogImplRoot::CreateTemplate(UINT templateId, HWND parent) {
   m_modal = false;
+  const LPARAM self = reinterpret_cast<LPARAM>(static_cast<CWindowImplRoot*>(this));
+  const std::vector<uint8_t> fitted = TemplateForScreen(templateId);
+  if (!fitted.empty())
+    return ::CreateDialogIndirectParamA(ResourceInstance(),
+                                        reinterpret_cast<LPCDLGTEMPLATEA>(fitted.data()), parent,
+                                        DialogProcThunk, self);
   return ::CreateDialogParamA(ResourceInstance(), MAKEINTRESOURCEA(templateId), parent,
-                              DialogProcThunk, reinterpret_cast<LPARAM>(static_cast<CWindowImplRoot*>(this)));
+                              DialogProcThunk, self);
 }
 
 BOOL CDialogImplRoot::EndDialog(INT_PTR result) {

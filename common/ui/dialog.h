@@ -1,4 +1,6 @@
 // Dialogs made from the resource script's templates: modal (DoModal / EndDialog) or modeless.
+// On a screen of more than 96 DPI the template's font is made smaller in points, so that the
+// dialog keeps the pixel sizes it has at 96 DPI (common/dialog_template.h).
 //
 //   class CAboutDlg : public vanto::ui::CDialogImpl<CAboutDlg> {
 //    public:

@@ -154,8 +154,9 @@ class CrashCaptureTest : public ::testing::Test {
     std::string smallShort = ShortPathOf(run.smallPath), bigShort = ShortPathOf(run.bigPath);
     ASSERT_FALSE(smallShort.empty());
     ASSERT_FALSE(bigShort.empty());
-    EXPECT_EQ(run.record.at("commandline"), folder + "\\Tellback.exe \"" + smallShort + "\" \"" +
-                                                bigShort + "\" \"" + dump +
+    EXPECT_EQ(run.record.at("image"), folder + "\\Tellback.exe");
+    EXPECT_EQ(run.record.at("commandline"), "\"" + folder + "\\Tellback.exe\" \"" + smallShort +
+                                                "\" \"" + bigShort + "\" \"" + dump +
                                                 "\" \"RazeDozo exception\"");
     EXPECT_EQ(run.record.at("folder"), folder);
     EXPECT_EQ(run.record.at("KXTellback_SmallInfo"), smallShort);
@@ -263,9 +264,36 @@ TEST_F(CrashCaptureTest, DeepStackStopsAtTwentyFrames) {
   EXPECT_EQ(StackFrames(run), 20);
 }
 
+// After a stack overflow the faulting thread has only a few KB of stack left: the report is
+// written by the reporting thread, the dump and both descriptions as for any other fault.
+TEST_F(CrashCaptureTest, StackOverflowInAWorkerThread) {
+  CrashRun run = Crash("overflow", Layout::kBeside);
+  ExpectHandOff(run, Layout::kBeside);
+  EXPECT_EQ(run.observed["code"], "C00000FD");
+  EXPECT_EQ(run.smallInfo.compare(0, 20, "\t\tOTHER\n\n@:         "), 0) << run.smallInfo;
+  EXPECT_NE(run.smallInfo.find("\nCode:      0xC00000FD\nLastError: 0x"), std::string::npos)
+      << run.smallInfo;
+  EXPECT_EQ(StackFrames(run), 20);
+}
+
 TEST_F(CrashCaptureTest, ReporterInSiblingBinFolder) {
   CrashRun run = Crash("write0", Layout::kSiblingBin);
   ExpectHandOff(run, Layout::kSiblingBin);
+}
+
+// In a folder with a space ("C:\Program Files\..."), an unquoted reporter path would make
+// Windows try the path's first word first: a program planted as "C:\Program.exe" would run
+// instead of the reporter, with the lobby's rights.
+TEST_F(CrashCaptureTest, FolderWithSpaceStartsTheReporterNotAPlantedProgram) {
+  ASSERT_TRUE(::CreateDirectoryA((m_root + "\\Program Files").c_str(), nullptr));
+  m_app = m_root + "\\Program Files\\Vanto";
+  ASSERT_TRUE(::CreateDirectoryA(m_app.c_str(), nullptr));
+  m_victim = m_app + "\\crash_victim.exe";
+  ASSERT_TRUE(::CopyFileA(VICTIM_EXE, m_victim.c_str(), FALSE));
+  const std::string planted = m_root + "\\Program.exe";
+  ASSERT_TRUE(::CopyFileA(STAND_IN_REPORTER_EXE, planted.c_str(), FALSE));
+  CrashRun run = Crash("write0", Layout::kBeside);
+  ExpectHandOff(run, Layout::kBeside);
 }
 
 TEST_F(CrashCaptureTest, WithoutDumpWriterTheDumpVariableIsOneSpace) {

@@ -188,10 +188,10 @@ TEST(CallStack, StopsWhereTheChainLeavesReadableMemoryOrCode) {
             "00400000  C:\\Game\\VantoGame.exe\n  +00001234  Exception Offset\n");
 }
 
-TEST(ReporterCommandLine, QuotesTheFilesAndTheTitle) {
-  EXPECT_EQ(FormatReporterCommandLine("C:\\Game\\Tellback.exe", "C:\\T\\SML104.TMP",
+TEST(ReporterCommandLine, QuotesTheReporterTheFilesAndTheTitle) {
+  EXPECT_EQ(FormatReporterCommandLine("C:\\Program Files\\Game\\Tellback.exe", "C:\\T\\SML104.TMP",
                                       "C:\\T\\DTL104.TMP", " "),
-            "C:\\Game\\Tellback.exe \"C:\\T\\SML104.TMP\" \"C:\\T\\DTL104.TMP\" \" \" "
+            "\"C:\\Program Files\\Game\\Tellback.exe\" \"C:\\T\\SML104.TMP\" \"C:\\T\\DTL104.TMP\" \" \" "
             "\"RazeDozo exception\"");
   EXPECT_EQ(FormatReporterCommandLine(std::string(2000, 'r'), "s", "b", "d").size(), 1023u);
 }

@@ -2,6 +2,7 @@
 // Before the crash filter describes the fault, the fault's code and text are written to the
 // file named by VANTO_VICTIM_OBSERVED, so the test can see what the handlers made of it.
 #include <windows.h>
+#include <process.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,17 @@ __attribute__((noipa)) int Recurse(int depth) {
   return Recurse(depth - 1) + keep;
 }
 
+volatile bool g_never = false;
+
+// Each frame holds a page, so the stack runs out within a few hundred calls.
+__attribute__((noipa)) int Overflow(int depth) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(depth);
+  if (g_never) return page[0];
+  return Overflow(depth + 1) + page[0];
+}
+
+unsigned __stdcall OverflowingThread(void*) { return static_cast<unsigned>(Overflow(0)); }
 
 class CThrowingWnd : public vanto::ui::CWindowImpl<CThrowingWnd> {
  public:
@@ -96,6 +108,11 @@ int Run(const std::string& mode) {
     CThrowingWnd window;
     window.Create(nullptr, RECT{0, 0, 100, 100}, "victim", WS_OVERLAPPEDWINDOW);
     window.SendMessage(WM_APP);
+  } else if (mode == "overflow") {
+    // In a thread of its own, as one of the lobby's workers would.
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, OverflowingThread,
+                                                            nullptr, 0, nullptr));
+    if (thread) ::WaitForSingleObject(thread, INFINITE);
   } else if (mode == "nodbghelp") {
     vanto::DropMinidumpWriterForTesting();
     WriteToNull();

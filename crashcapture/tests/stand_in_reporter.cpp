@@ -1,5 +1,5 @@
-// Stands in for Tellback.exe: records its command line, current folder and the hand-off
-// variables into the file named by VANTO_REPORTER_RECORD, then ends.
+// Stands in for Tellback.exe: records its own path, its command line, current folder and the
+// hand-off variables into the file named by VANTO_REPORTER_RECORD, then ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,11 +13,14 @@ int main() {
       "KXTellback_UserInfo"};
   char folder[MAX_PATH] = {};
   ::GetCurrentDirectoryA(MAX_PATH, folder);
+  char image[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, image, MAX_PATH);
   // Written under another name first, so the test never reads half a record.
   char partial[MAX_PATH + 8];
   std::snprintf(partial, sizeof(partial), "%s.part", path);
   FILE* file = std::fopen(partial, "wb");
   if (!file) return 1;
+  std::fprintf(file, "image=%s\n", image);
   std::fprintf(file, "commandline=%s\n", ::GetCommandLineA());
   std::fprintf(file, "folder=%s\n", folder);
   for (const char* name : kVariables) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the release outputs: both zips hold what they must, the installer installs silently
-# into a chosen folder with its Start-menu entry, and the uninstaller keeps the player's list.
+# Checks the release outputs: both zips hold what they must, the programs' debug files are split
+# off and usable, the installer installs silently into a chosen folder with its Start-menu
+# entry, and the uninstaller keeps the player's list.
 # Runs under the project's Wine prefix (VANTO_BUILD_DIR). Usage: check-dist.sh DIST_DIR VERSION
 set -u
 dist=$1 version=$2
@@ -35,6 +36,25 @@ check "the release's publisher tool signs a catalogue for the release's package"
    grep -q "NewVTZoruSha256=$(cat "$dist/VantoGame.zip.sha256")" "$keys/VTConfig.ini" &&
    "$dist/vanto-publisher" verify "$keys/p.pub" "$keys/VTConfig.ini" >/dev/null'
 rm -rf "$keys"
+
+# The debug files of the release: split off the shipped programs, which keep only a link to them.
+symbols="$dist/symbols/$version"
+shipped=$(mktemp -d)
+unzip -q "$dist/VantoGame-$version.zip" VantoGame.exe Tellback.exe -d "$shipped"
+link_of() {
+  i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$shipped/link" "$1" "$shipped/copy" && tr -d '\0' < "$shipped/link" | head -c 40
+}
+link_time() { od -An -tu4 -j $(( $(od -An -tu4 -j 60 -N 4 "$1") + 8 )) -N 4 "$1" | tr -d ' '; }
+for exe in VantoGame.exe Tellback.exe; do
+  check "$exe ships without debug information, linked to $exe.debug" \
+    '! i686-w64-mingw32-objdump -h "$shipped/$exe" | grep -q " \.debug_" && link_of "$shipped/$exe" | grep -q "^$exe\.debug"'
+  check "$exe.debug holds the debug information and the program's link time" \
+    'i686-w64-mingw32-objdump -h "$symbols/$exe.debug" | grep -q " \.debug_info" && [ "$(link_time "$shipped/$exe")" = "$(link_time "$symbols/$exe.debug")" ]'
+done
+rm -rf "$shipped"
+address=$(i686-w64-mingw32-nm "$symbols/VantoGame.exe.debug" | awk '$3 == "__Z16tSetCPPExceptionPKc" { print $1 }')
+check "addr2line finds tSetCPPException in crashcapture/crash_capture.cpp" \
+  'i686-w64-mingw32-addr2line -e "$symbols/VantoGame.exe.debug" "0x$address" | grep -q "^crashcapture/crash_capture.cpp:"'
 
 target="$WINEPREFIX/drive_c/Games/VantoTest"
 rm -rf "$target"

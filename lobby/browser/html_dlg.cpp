@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/ansi_text.h"
+#include "common/win_handles.h"
+#include "lobby/browser/browser_emulation.h"
 #include "lobby/launch/default_browser.h"
 #include "lobby/launch/start_statistics.h"
 
@@ -38,16 +40,62 @@ HHOOK g_filterHook = nullptr;
 const DWORD kFlagsWithPaneBars = DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO;
 const DWORD kFlagsWithOwnBars = DOCHOSTUIFLAG_NO3DBORDER;
 
+std::string ReadStringValue(HKEY key, const char* name) {
+  char value[64] = "";
+  DWORD size = sizeof(value) - 1;
+  DWORD type = 0;
+  if (::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return std::string();
+  value[size < sizeof(value) ? size : sizeof(value) - 1] = '\0';
+  return value;
+}
+
 }  // namespace
+
+void RegisterBrowserEmulation() {
+  UniqueRegKey engine;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer", 0, KEY_READ,
+                      engine.Receive()) != ERROR_SUCCESS)
+    return;
+  const DWORD mode = BrowserEmulationMode(ReadStringValue(engine.Get(), "svcVersion"),
+                                          ReadStringValue(engine.Get(), "Version"));
+  if (mode == 0) return;
+  UniqueRegKey feature;
+  if (::RegCreateKeyExA(HKEY_CURRENT_USER,
+                        "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
+                        "FEATURE_BROWSER_EMULATION",
+                        0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, feature.Receive(),
+                        nullptr) != ERROR_SUCCESS)
+    return;
+  for (const char* image : kLobbyImageNames) {
+    DWORD present = 0, size = sizeof(present), type = 0;
+    if (::RegQueryValueExA(feature.Get(), image, nullptr, &type, reinterpret_cast<BYTE*>(&present),
+                           &size) == ERROR_SUCCESS &&
+        type == REG_DWORD && present == mode)
+      continue;
+    ::RegSetValueExA(feature.Get(), image, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
+                     sizeof(mode));
+  }
+}
 
 // ---- CVTHtmlDlg ----
 
-CVTHtmlDlg::CVTHtmlDlg() : m_site(*this), m_startGameSink(*this), m_hostFlags(kFlagsWithPaneBars) {}
+CVTHtmlDlg::CVTHtmlDlg()
+    : m_site(new CHtmlDlgSite(this)),
+      m_startGameSink(new CStartGameSink(this)),
+      m_hostFlags(kFlagsWithPaneBars) {}
 
 CVTHtmlDlg::~CVTHtmlDlg() {
   if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
   CloseBrowser();
   UnregisterFilter();
+  // The control may still hold them: they stay until it lets go, without this dialog.
+  m_site->Detach();
+  m_site->Release();
+  m_startGameSink->Detach();
+  m_startGameSink->Release();
 }
 
 void CVTHtmlDlg::SetPaneScrollBars(bool paneDrawsBars) {
@@ -73,6 +121,7 @@ bool HtmlEngineAvailable() {
 }
 
 bool CVTHtmlDlg::CreateBrowser() {
+  RegisterBrowserEmulation();
   const HRESULT ole = ::OleInitialize(nullptr);
   m_oleInitialized = SUCCEEDED(ole);
   if (!HtmlEngineAvailable()) return false;
@@ -83,8 +132,8 @@ bool CVTHtmlDlg::CreateBrowser() {
     return false;
   }
   RECT client = GetClientRect();
-  if (FAILED(m_browserObject->SetClientSite(&m_site)) ||
-      FAILED(m_browserObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &m_site, 0, m_hWnd,
+  if (FAILED(m_browserObject->SetClientSite(m_site)) ||
+      FAILED(m_browserObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_site, 0, m_hWnd,
                                      &client)) ||
       FAILED(m_browserObject->QueryInterface(IID_IWebBrowser2,
                                              reinterpret_cast<void**>(&m_browser)))) {
@@ -95,7 +144,7 @@ bool CVTHtmlDlg::CreateBrowser() {
   if (SUCCEEDED(m_browser->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid())) &&
       SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_eventPoint)) &&
       m_eventPoint) {
-    if (FAILED(m_eventPoint->Advise(static_cast<IDispatch*>(&m_site), &m_eventCookie))) {
+    if (FAILED(m_eventPoint->Advise(static_cast<IDispatch*>(m_site), &m_eventCookie))) {
       m_eventPoint->Release();
       m_eventPoint = nullptr;
       m_eventCookie = 0;
@@ -286,7 +335,7 @@ void CVTHtmlDlg::ConnectStartGame() {
       SUCCEEDED(element->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid())) &&
       SUCCEEDED(container->FindConnectionPoint(kHtmlElementEvents2, &m_clickPoint)) &&
       m_clickPoint) {
-    if (FAILED(m_clickPoint->Advise(&m_startGameSink, &m_clickCookie))) {
+    if (FAILED(m_clickPoint->Advise(m_startGameSink, &m_clickCookie))) {
       m_clickPoint->Release();
       m_clickPoint = nullptr;
       m_clickCookie = 0;
@@ -358,13 +407,18 @@ CVTHtmlDlg::FilterAction CVTHtmlDlg::ChooseFilterAction(UINT message, POINT scre
       // During loading a wheel turn does nothing at all.
       return documentComplete && hasOwner ? FilterAction::kForwardWheel : FilterAction::kSwallow;
     default:
-      return FilterAction::kPass;
+      return message >= WM_KEYFIRST && message <= WM_KEYLAST ? FilterAction::kKeyToPage
+                                                             : FilterAction::kPass;
   }
 }
 
 bool CVTHtmlDlg::FilterMessage(MSG& msg) {
-  if (msg.message != WM_MBUTTONDOWN && msg.message != WM_MOUSEMOVE && msg.message != WM_MOUSEWHEEL)
+  const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+  if (msg.message != WM_MBUTTONDOWN && msg.message != WM_MOUSEMOVE &&
+      msg.message != WM_MOUSEWHEEL && !key)
     return false;
+  // Keys for the dialog itself (no window of the page has the focus) stay with it.
+  if (key && msg.hwnd == m_hWnd) return false;
   // The cursor position the message itself carries, for a move in the target's client area.
   POINT point{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
   if (msg.message == WM_MOUSEMOVE) ::ClientToScreen(msg.hwnd, &point);
@@ -381,8 +435,25 @@ bool CVTHtmlDlg::FilterMessage(MSG& msg) {
       return true;
     case FilterAction::kSwallow:
       return true;
+    case FilterAction::kKeyToPage:
+      GiveKeyToPage(msg);
+      return true;
   }
   return false;
+}
+
+void CVTHtmlDlg::GiveKeyToPage(MSG& msg) {
+  if (m_browserObject) {
+    ComPtr<IOleInPlaceActiveObject> active;
+    if (SUCCEEDED(m_browserObject->QueryInterface(IID_IOleInPlaceActiveObject,
+                                                  active.ReceiveVoid())) &&
+        active && active->TranslateAccelerator(&msg) == S_OK)
+      return;  // the page has acted on it
+  }
+  // As a message loop of the page's own would: the characters of a key come back through the
+  // filter as messages of their own.
+  ::TranslateMessage(&msg);
+  ::DispatchMessageA(&msg);
 }
 
 LRESULT CALLBACK CVTHtmlDlg::MessageFilterHook(int code, WPARAM wParam, LPARAM lParam) {

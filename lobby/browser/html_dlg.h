@@ -21,6 +21,12 @@
 
 namespace vanto {
 
+// Names the lobby's images (VantoGame.exe and VantoGame.bin) under FEATURE_BROWSER_EMULATION
+// of the current user with the installed engine's mode, so that the page control draws pages as
+// that engine does rather than as Internet Explorer 7. Read by the control when it is first
+// made in the process.
+void RegisterBrowserEmulation();
+
 // Whether this machine has an engine that draws HTML: without one (Wine without its Gecko
 // package) the browser control may still be made but shows nothing at all. COM must be
 // initialised on the calling thread.
@@ -64,11 +70,14 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   HWND Owner() const { return m_owner; }
   DWORD HostFlags() const { return m_hostFlags; }
   // The receiver of the control's events, as the control calls it.
-  IDispatch* BrowserEvents() { return static_cast<IDispatch*>(&m_site); }
-  IDispatch* StartGameEvents() { return &m_startGameSink; }
+  IDispatch* BrowserEvents() { return static_cast<IDispatch*>(m_site); }
+  IDispatch* StartGameEvents() { return m_startGameSink; }
 
   // What the message filter does with a message for the dialog or a window inside it.
-  enum class FilterAction { kPass, kSwallow, kReleaseCaptureAndSwallow, kForwardWheel };
+  // kKeyToPage: a key goes to the page's control first (Tab, Delete, Ctrl+C and Ctrl+V in a
+  // page's form) and then straight to its window, never to the dialog manager, which would take
+  // Tab, Enter and Esc for the dialogs around the page.
+  enum class FilterAction { kPass, kSwallow, kReleaseCaptureAndSwallow, kForwardWheel, kKeyToPage };
   static FilterAction ChooseFilterAction(UINT message, POINT screenPoint, const RECT& windowRect,
                                          bool documentComplete, bool hasOwner);
 
@@ -120,11 +129,14 @@ class CVTHtmlDlg : public ui::CDialogImpl<CVTHtmlDlg>, public CBrowserPageHost {
   static LRESULT CALLBACK MessageFilterHook(int code, WPARAM wParam, LPARAM lParam);
   // Returns whether the message was taken away from the page.
   bool FilterMessage(MSG& msg);
+  // Offers a key to the control, else dispatches it to its window.
+  void GiveKeyToPage(MSG& msg);
   void RegisterFilter();
   void UnregisterFilter();
 
-  CHtmlDlgSite m_site;
-  CStartGameSink m_startGameSink;
+  // Made with this dialog's reference; the control holds its own (see html_dlg_site.h).
+  CHtmlDlgSite* m_site;
+  CStartGameSink* m_startGameSink;
   IOleObject* m_browserObject = nullptr;
   IWebBrowser2* m_browser = nullptr;
   IConnectionPoint* m_eventPoint = nullptr;

@@ -39,25 +39,28 @@ STDMETHODIMP CHtmlDlgSite::GetContainer(IOleContainer** container) {
 
 STDMETHODIMP CHtmlDlgSite::GetWindow(HWND* window) {
   if (!window) return E_POINTER;
-  *window = m_dialog.m_hWnd;
-  return S_OK;
+  *window = m_dialog ? m_dialog->m_hWnd : nullptr;
+  return *window ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CHtmlDlgSite::GetWindowContext(IOleInPlaceFrame** frame,
                                             IOleInPlaceUIWindow** document, LPRECT position,
                                             LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
+  if (frame) *frame = nullptr;
+  if (document) *document = nullptr;
+  HWND window = m_dialog ? m_dialog->m_hWnd : nullptr;
+  if (!window) return E_FAIL;
   if (frame) {
     *frame = static_cast<IOleInPlaceFrame*>(this);
     AddRef();
   }
-  if (document) *document = nullptr;
   RECT client{};
-  if (m_dialog.m_hWnd) ::GetClientRect(m_dialog.m_hWnd, &client);
+  ::GetClientRect(window, &client);
   if (position) *position = client;
   if (clip) *clip = client;
   if (info) {
     info->fMDIApp = FALSE;
-    info->hwndFrame = m_dialog.m_hWnd;
+    info->hwndFrame = window;
     info->haccel = nullptr;
     info->cAccelEntries = 0;
   }
@@ -66,7 +69,7 @@ STDMETHODIMP CHtmlDlgSite::GetWindowContext(IOleInPlaceFrame** frame,
 
 STDMETHODIMP CHtmlDlgSite::GetHostInfo(DOCHOSTUIINFO* info) {
   if (!info) return E_POINTER;
-  info->dwFlags = m_dialog.m_hostFlags;
+  info->dwFlags = m_dialog ? m_dialog->m_hostFlags : DOCHOSTUIFLAG_NO3DBORDER;
   info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
   return S_OK;
 }
@@ -98,6 +101,7 @@ STDMETHODIMP CHtmlDlgSite::GetTypeInfoCount(UINT* count) {
 
 STDMETHODIMP CHtmlDlgSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
                                   VARIANT*, EXCEPINFO*, UINT*) {
+  if (!m_dialog) return S_OK;
   try {
     switch (id) {
       case DISPID_BEFORENAVIGATE2: {
@@ -105,7 +109,7 @@ STDMETHODIMP CHtmlDlgSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* par
         IDispatch* frame = nullptr;
         if (params && params->cArgs >= 7 && params->rgvarg[6].vt == VT_DISPATCH)
           frame = params->rgvarg[6].pdispVal;
-        m_dialog.OnBeforeNavigate(frame);
+        m_dialog->OnBeforeNavigate(frame);
         break;
       }
       case DISPID_NAVIGATECOMPLETE2:
@@ -115,9 +119,9 @@ STDMETHODIMP CHtmlDlgSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* par
         if (params && params->cArgs >= 2 && params->rgvarg[1].vt == VT_DISPATCH)
           frame = params->rgvarg[1].pdispVal;
         if (id == DISPID_NAVIGATECOMPLETE2)
-          m_dialog.OnNavigateComplete(frame);
+          m_dialog->OnNavigateComplete(frame);
         else
-          m_dialog.OnDocumentComplete(frame);
+          m_dialog->OnDocumentComplete(frame);
         break;
       }
       case DISPID_NEWWINDOW3: {
@@ -126,7 +130,7 @@ STDMETHODIMP CHtmlDlgSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* par
         VARIANT& cancel = params->rgvarg[3];
         const VARIANT& url = params->rgvarg[0];
         if (cancel.vt != (VT_BYREF | VT_BOOL) || !cancel.pboolVal || url.vt != VT_BSTR) break;
-        if (m_dialog.OnNewWindowRequest(NarrowToAnsi(url.bstrVal))) *cancel.pboolVal = VARIANT_TRUE;
+        if (m_dialog->OnNewWindowRequest(NarrowToAnsi(url.bstrVal))) *cancel.pboolVal = VARIANT_TRUE;
         break;
       }
       case DISPID_NEWWINDOW2: {
@@ -134,7 +138,7 @@ STDMETHODIMP CHtmlDlgSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* par
         if (!params || params->cArgs < 2) break;
         VARIANT& window = params->rgvarg[1];
         if (window.vt != (VT_BYREF | VT_DISPATCH) || !window.ppdispVal) break;
-        m_dialog.OnAddresslessNewWindowRequest(window.ppdispVal);
+        m_dialog->OnAddresslessNewWindowRequest(window.ppdispVal);
         break;
       }
       default:
@@ -167,9 +171,9 @@ STDMETHODIMP CStartGameSink::GetTypeInfoCount(UINT* count) {
 
 STDMETHODIMP CStartGameSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
                                     EXCEPINFO*, UINT*) {
-  if (id != DISPID_HTMLELEMENTEVENTS2_ONCLICK) return S_OK;
+  if (id != DISPID_HTMLELEMENTEVENTS2_ONCLICK || !m_dialog) return S_OK;
   try {
-    return m_dialog.OnStartGameClick();
+    return m_dialog->OnStartGameClick();
   } catch (...) {
     return E_FAIL;
   }

@@ -1,6 +1,8 @@
 // The page host's side of the browser control: the container site, which also receives the
-// control's events, and the receiver of the page element "startgame"'s click. Both live inside
-// their CVTHtmlDlg and hand every event to it.
+// control's events, and the receiver of the page element "startgame"'s click. Both hand every
+// event to their CVTHtmlDlg. They are COM objects of their own: the control may hold them
+// longer than the dialog lives (it releases them when it pleases), so each lives until its last
+// reference goes, and once the dialog has let go of it (Detach) it answers without a dialog.
 #pragma once
 
 #include <windows.h>
@@ -16,22 +18,41 @@ extern const IID kHtmlElementEvents2;
 
 class CVTHtmlDlg;
 
+// Reference counting of the site and the sink: made with one reference, the dialog's.
+class CComCounted {
+ public:
+  ULONG AddReference() { return static_cast<ULONG>(::InterlockedIncrement(&m_references)); }
+  // Deletes `self` when the last reference goes.
+  template <class T>
+  static ULONG ReleaseReference(T* self) {
+    const LONG left = ::InterlockedDecrement(&self->m_references);
+    if (left == 0) delete self;
+    return static_cast<ULONG>(left);
+  }
+
+ private:
+  LONG m_references = 1;
+};
+
 // The control's container: client site, in-place site and frame, document host (host
-// flags) and receiver of the control's events. Lives inside its dialog; the counts only
-// follow the control's calls, the dialog ends the control before it goes.
+// flags) and receiver of the control's events.
 class CHtmlDlgSite : public IOleClientSite,
                      public IOleInPlaceSite,
                      public IOleInPlaceFrame,
                      public IDocHostUIHandler,
-                     public IDispatch {
+                     public IDispatch,
+                     private CComCounted {
  public:
-  explicit CHtmlDlgSite(CVTHtmlDlg& dialog) : m_dialog(dialog) {}
-  virtual ~CHtmlDlgSite() = default;
+  explicit CHtmlDlgSite(CVTHtmlDlg* dialog) : m_dialog(dialog) {}
+  CHtmlDlgSite(const CHtmlDlgSite&) = delete;
+  CHtmlDlgSite& operator=(const CHtmlDlgSite&) = delete;
+  // The dialog is going: later calls of the control find no dialog.
+  void Detach() { m_dialog = nullptr; }
 
   // IUnknown
   STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_references; }
-  STDMETHODIMP_(ULONG) Release() override { return --m_references; }
+  STDMETHODIMP_(ULONG) AddRef() override { return AddReference(); }
+  STDMETHODIMP_(ULONG) Release() override { return ReleaseReference(this); }
 
   // IOleClientSite
   STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
@@ -96,18 +117,21 @@ class CHtmlDlgSite : public IOleClientSite,
                       EXCEPINFO*, UINT*) override;
 
  private:
-  CVTHtmlDlg& m_dialog;
-  ULONG m_references = 0;
+  friend class CComCounted;
+  virtual ~CHtmlDlgSite() = default;
+  CVTHtmlDlg* m_dialog;
 };
 
 // Receives the click event of the page element "startgame".
-class CStartGameSink : public IDispatch {
+class CStartGameSink : public IDispatch, private CComCounted {
  public:
-  explicit CStartGameSink(CVTHtmlDlg& dialog) : m_dialog(dialog) {}
-  virtual ~CStartGameSink() = default;
+  explicit CStartGameSink(CVTHtmlDlg* dialog) : m_dialog(dialog) {}
+  CStartGameSink(const CStartGameSink&) = delete;
+  CStartGameSink& operator=(const CStartGameSink&) = delete;
+  void Detach() { m_dialog = nullptr; }
   STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_references; }
-  STDMETHODIMP_(ULONG) Release() override { return --m_references; }
+  STDMETHODIMP_(ULONG) AddRef() override { return AddReference(); }
+  STDMETHODIMP_(ULONG) Release() override { return ReleaseReference(this); }
   STDMETHODIMP GetTypeInfoCount(UINT* count) override;
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -115,8 +139,9 @@ class CStartGameSink : public IDispatch {
                       UINT*) override;
 
  private:
-  CVTHtmlDlg& m_dialog;
-  ULONG m_references = 0;
+  friend class CComCounted;
+  virtual ~CStartGameSink() = default;
+  CVTHtmlDlg* m_dialog;
 };
 
 }  // namespace vanto

@@ -20,8 +20,13 @@ CWin32GameActionsHost::CWin32GameActionsHost(CGameStore& store, HWND owner)
     : m_store(store), m_owner(owner) {}
 
 CWin32GameActionsHost::~CWin32GameActionsHost() {
-  // The request may still be running; it is not waited for.
-  if (m_statisticsThread) ::CloseHandle(m_statisticsThread);
+  // The lobby ends after this (half a second after the game's start) and would take a request
+  // still under way with it: it gets up to two seconds from its start to reach the server.
+  if (m_statisticsThread) {
+    const DWORD spent = ::GetTickCount() - m_statisticsStart;
+    if (spent < kStatisticsGraceMs) ::WaitForSingleObject(m_statisticsThread, kStatisticsGraceMs - spent);
+    ::CloseHandle(m_statisticsThread);
+  }
 }
 
 bool CWin32GameActionsHost::ChooseLauncherFile(const std::string& title, const std::string& launchName,
@@ -111,6 +116,7 @@ void CWin32GameActionsHost::SetStartButton(int button) { StatButtonParam = butto
 
 void CWin32GameActionsHost::StartStatistics() {
   if (m_statisticsThread) ::CloseHandle(m_statisticsThread);
+  m_statisticsStart = ::GetTickCount();
   m_statisticsThread = reinterpret_cast<HANDLE>(::_beginthreadex(
       nullptr, 0, SendStartStatistics, reinterpret_cast<void*>(static_cast<INT_PTR>(StatButtonParam)), 0,
       nullptr));

@@ -16,6 +16,9 @@ class CGameStore;
 
 class CWin32GameActionsHost : public IGameActionsHost {
  public:
+  // How long the start statistics may take, from their start, before the lobby ends anyway.
+  static constexpr DWORD kStatisticsGraceMs = 2000;
+
   // `owner` owns the dialogs (the game list window).
   CWin32GameActionsHost(CGameStore& store, HWND owner);
   ~CWin32GameActionsHost() override;
@@ -52,6 +55,7 @@ class CWin32GameActionsHost : public IGameActionsHost {
   HWND m_mainWindow = nullptr;
   std::function<void()> m_repaintBrowser;
   HANDLE m_statisticsThread = nullptr;
+  DWORD m_statisticsStart = 0;
 };
 
 }  // namespace vanto

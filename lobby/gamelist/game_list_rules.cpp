@@ -1,5 +1,8 @@
 #include "lobby/gamelist/game_list_rules.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "common/gbk_text.h"
 #include "lobby/store/game_store.h"
 
@@ -25,8 +28,9 @@ constexpr GameIconEntry kGameIcons[] = {
 }  // namespace
 
 int GameIconForCode(const std::string& gameCode, bool installed) {
+  const std::string key = PathKey(gameCode);
   for (const GameIconEntry& entry : kGameIcons)
-    if (SamePath(gameCode, entry.code)) return installed ? entry.installed : entry.available;
+    if (key == PathKey(entry.code)) return installed ? entry.installed : entry.available;
   return 0;
 }
 
@@ -43,6 +47,12 @@ std::vector<GameRowPlan> PlanGameRows(const std::vector<CatalogueGame>& catalogu
                                       std::vector<LocalGame>& localGames,
                                       const std::function<bool(const std::string&)>& exists) {
   std::vector<GameRowPlan> rows;
+  rows.reserve(catalogue.size() + localGames.size());
+  // The local entries of each game code, in list order. The walk of the first client game
+  // drops every entry whose launcher is gone, so each launcher is looked for once, there,
+  // and the later games find the entries of their code without walking the list again.
+  bool walked = false;
+  std::unordered_map<std::string, std::vector<std::size_t>> entriesByCode;
   for (const CatalogueGame& game : catalogue) {
     GameRowPlan base;
     base.webRoot = game.Group != kGroupClient;
@@ -58,36 +68,37 @@ std::vector<GameRowPlan> PlanGameRows(const std::vector<CatalogueGame>& catalogu
         row.icon = kHrvWebIcon;
         row.installed = true;
       }
-      rows.push_back(row);
+      rows.push_back(std::move(row));
       continue;
     }
-    bool matched = false;
-    for (std::size_t i = 0; i < localGames.size();) {
-      const LocalGame& local = localGames[i];
-      if (!exists(local.Path)) {
-        localGames.erase(localGames.begin() + static_cast<std::ptrdiff_t>(i));
-        continue;
-      }
-      if (SamePath(local.Type, game.Type)) {
+    if (!walked) {
+      walked = true;
+      localGames.erase(std::remove_if(localGames.begin(), localGames.end(),
+                                      [&](const LocalGame& local) { return !exists(local.Path); }),
+                       localGames.end());
+      for (std::size_t i = 0; i < localGames.size(); ++i) entriesByCode[PathKey(localGames[i].Type)].push_back(i);
+    }
+    const auto entries = entriesByCode.find(PathKey(game.Type));
+    if (entries != entriesByCode.end()) {
+      const int icon = GameIconForCode(game.Type, true);
+      for (std::size_t i : entries->second) {
+        const LocalGame& local = localGames[i];
         GameRowPlan row = base;
         row.text = local.Name;
         row.kind = kItemInstalled;
         row.hasValue = true;
         row.value = local.Path;
-        row.icon = GameIconForCode(game.Type, true);
+        row.icon = icon;
         row.installed = true;
-        rows.push_back(row);
-        matched = true;
+        rows.push_back(std::move(row));
       }
-      ++i;
-    }
-    if (!matched) {
+    } else {
       GameRowPlan row = base;
       row.text = game.Name;
       row.kind = kItemAvailable;
       row.icon = GameIconForCode(game.Type, false);
       row.greyText = true;
-      rows.push_back(row);
+      rows.push_back(std::move(row));
     }
   }
   return rows;

@@ -47,7 +47,9 @@ struct GameRowPlan {
 };
 
 // The game rows of a fill. Walks the local entries for each client game; an entry whose
-// launcher does not exist (`exists`) is removed from `localGames` on the way.
+// launcher does not exist (`exists`) is removed from `localGames` on the way (at the first
+// client game, which walks them all; each launcher is looked for once). Linear in the number
+// of catalogue games and local entries.
 std::vector<GameRowPlan> PlanGameRows(const std::vector<CatalogueGame>& catalogue,
                                       std::vector<LocalGame>& localGames,
                                       const std::function<bool(const std::string&)>& exists);

@@ -149,6 +149,9 @@ LOGFONTA CGameListWnd::BaseFont() const {
 void CGameListWnd::RebuildList() {
   HWND tree = TreeHandle();
   m_tree.SetPlaceholderMode(false);
+  // The platform tree paints at once each time expanding a group scrolls it; the whole list
+  // is painted once when it is complete instead.
+  ::SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
   ::SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   m_tree.ClearAttributes();
   m_currentItem = nullptr;
@@ -210,6 +213,7 @@ void CGameListWnd::RebuildList() {
       ::SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(roots[r]));
   }
 
+  ::SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
   // The platform tree scrolls along while rows are added; a new list starts at its top.
   if (HTREEITEM first = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)))
     ::SendMessageA(tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(first));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/startup_timeline.h"
 #include "lobby/skin/piece_blit.h"
 
 namespace vanto {
@@ -213,6 +214,7 @@ void CVTTreeCtrl::Paint(HDC target) {
         DrawRowText(dc, text, row, attr ? attr->textColor : RGB(0, 0, 0), false);
       }
     } else {
+      if (item) MarkStartup(StartupStep::FirstListPaint);
       CSelectedPicture rowPicture(m_rowPicture);
       const bool showSelection =
           ::GetFocus() == m_hWnd || (style & TVS_SHOWSELALWAYS) != 0;

@@ -37,9 +37,14 @@ bool BuildBrowserCommandLine(const std::string& registeredCommand, const std::st
   std::size_t cut = command.find("\"%1\"");
   if (cut == std::string::npos) cut = command.find("%1");
   if (cut != std::string::npos) command.erase(cut);
-  // The "--" that ends a browser's options; an address may hold "--" too and stays untouched.
+  // The "--" that ends a browser's options (a word of its own, not the start of an option such
+  // as "--single-argument"); an address may hold "--" too and stays untouched.
   std::size_t dashes = command.find("--");
-  if (dashes != std::string::npos && dashes != 0) command.replace(dashes, 2, " ");
+  while (dashes != std::string::npos &&
+         !(dashes != 0 && command[dashes - 1] == ' ' &&
+           (dashes + 2 == command.size() || command[dashes + 2] == ' ')))
+    dashes = command.find("--", dashes + 2);
+  if (dashes != std::string::npos) command.replace(dashes, 2, " ");
   std::string line = command + " " + address;
   if (line.size() + 1 > kBrowserCommandBufferBytes) return false;
   *commandLine = line;

@@ -15,8 +15,8 @@ bool MakeSafeBrowserAddress(const std::string& url, std::string* safe);
 
 // The registered browser command (default value of its "shell\open\command" key) made into
 // the command line for `url`: cut at the first "\"%1\"" (or else the first "%1"), one blank and
-// the address appended, and a "--" in the command part (not at its very start) turned into one
-// blank. False when the address is refused or the line does not fit the buffer.
+// the address appended, and the first "--" standing as a word of its own in the command part
+// (not at its very start) turned into one blank; "--single-argument" and the like stay. False when the address is refused or the line does not fit the buffer.
 bool BuildBrowserCommandLine(const std::string& registeredCommand, const std::string& url,
                              std::string* commandLine);
 

@@ -1,6 +1,7 @@
 #include "lobby/launch/default_browser.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include "common/win_handles.h"
 #include "lobby/launch/browser_command.h"
@@ -19,9 +20,19 @@ bool ReadDefaultValue(HKEY root, const char* subKey, std::string* value) {
   *value = buffer;
   return true;
 }
-}  // namespace
+// The shell's own answer for "http": on Windows 8 and later the browser the user chose is kept
+// under the UrlAssociations keys, which the lookup below never reads. (Windows XP has
+// AssocQueryStringA too; there it reads the http key.)
+std::string ShellHttpCommand() {
+  char command[1024] = "";
+  DWORD size = sizeof(command);
+  if (::AssocQueryStringA(0, ASSOCSTR_COMMAND, "http", "open", command, &size) != S_OK) return {};
+  command[sizeof(command) - 1] = '\0';
+  return command;
+}
 
-std::string DefaultBrowserCommand() {
+// Where Windows kept the default browser before: the StartMenuInternet choice and its command.
+std::string RegisteredBrowserCommand() {
   const char kClients[] = "Software\\Clients\\StartMenuInternet";
   std::string browser;
   if (!ReadDefaultValue(HKEY_CURRENT_USER, kClients, &browser) || browser.empty()) {
@@ -39,6 +50,12 @@ std::string DefaultBrowserCommand() {
     read = ReadDefaultValue(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", &command);
   }
   return read ? command : std::string();
+}
+}  // namespace
+
+std::string DefaultBrowserCommand() {
+  std::string command = ShellHttpCommand();
+  return command.empty() ? RegisteredBrowserCommand() : command;
 }
 
 bool OpenInDefaultBrowser(const std::string& url) {

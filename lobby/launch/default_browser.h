@@ -5,8 +5,9 @@
 
 namespace vanto {
 
-// Starts the default browser (as registered for the current user, else for the machine) on
-// `url`. Returns whether the browser process was created; every failure is silent.
+// Starts the default browser on `url`: the shell's command for "http", else the browser
+// registered for the current user, else for the machine. Returns whether the browser process
+// was created; every failure is silent.
 bool OpenInDefaultBrowser(const std::string& url);
 
 // The registered command line of the default browser (before the address is added), or empty.

@@ -26,6 +26,11 @@ class CVANTOLobbyShellApp {
   // The one instance, reachable from every window.
   static CVANTOLobbyShellApp& Instance();
 
+  // Process-wide settings made first at process entry: looking at a path on a drive without its
+  // disc (a launcher imported from a CD, a card that is gone) fails quietly instead of showing
+  // the system's "no disk" box.
+  static void PrepareProcess();
+
   // Start-up, the main window and the save at exit. Returns the process exit code.
   int Run();
 
@@ -49,7 +54,9 @@ class CVANTOLobbyShellApp {
 
  private:
   // Each step returns false when the start-up ends there (no window, nothing saved).
-  bool EnsureElevated();
+  // The first: waits for a lobby this one replaces after an update, then wakes a running
+  // lobby, or asks for administrator rights (never twice).
+  bool RunFirstStep();
   void SetUpProgramFolder();
   bool EnsureSingleInstance();
   bool RelaunchFromCopy();

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "common/gbk_text.h"
+#include "common/startup_timeline.h"
 #include "lobby/shell/about_dlg.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/skin_change_dlg.h"
 #include "lobby/skin/skin_choice.h"
 #include "lobby/update/catalogue_check.h"
+#include "lobby/update/update_flow.h"
 
 namespace vanto {
 
@@ -42,6 +44,24 @@ RECT FindRectOrEmpty(const CClientSkin& skin, const char* name) {
 void MoveChild(HWND child, const RECT& rect) {
   if (child)
     ::MoveWindow(child, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+}
+
+// The lobby runs elevated; a second start from Explorer does not, and Windows drops messages
+// from a lower integrity level: let the wake-up message through. Windows 7 and later filter per
+// window, Vista per process, and XP has no such barrier (neither function exists there).
+void AllowWakeUpFromLowerIntegrity(HWND window) {
+  HMODULE user32 = ::GetModuleHandleA("user32.dll");
+  if (!user32) return;
+  constexpr DWORD kAllow = 1;  // MSGFLT_ALLOW and MSGFLT_ADD
+  using PerWindow = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  using PerProcess = BOOL(WINAPI*)(UINT, DWORD);
+  if (auto perWindow = reinterpret_cast<PerWindow>(
+          reinterpret_cast<void*>(::GetProcAddress(user32, "ChangeWindowMessageFilterEx")))) {
+    perWindow(window, WM_COPYDATA, kAllow, nullptr);
+  } else if (auto perProcess = reinterpret_cast<PerProcess>(
+                 reinterpret_cast<void*>(::GetProcAddress(user32, "ChangeWindowMessageFilter")))) {
+    perProcess(WM_COPYDATA, kAllow);
+  }
 }
 }  // namespace
 
@@ -82,6 +102,7 @@ BOOL CVANTOLobbyShellDlg::OnInitDialog(HWND, LPARAM) {
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
   SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   SetWindowText(CVANTOLobbyShellApp::kWindowTitle);
+  AllowWakeUpFromLowerIntegrity(m_hWnd);
 
   // The first size; the position stays.
   const InitialSize size = ComputeInitialSize(EnlargedDesktop());
@@ -124,6 +145,7 @@ BOOL CVANTOLobbyShellDlg::OnInitDialog(HWND, LPARAM) {
   SetUpTabs();
   m_initialised = true;
   Relayout();
+  MarkStartup(StartupStep::WindowCreated);
   return TRUE;
 }
 
@@ -221,6 +243,7 @@ void CVANTOLobbyShellDlg::Paint(HDC dc) {
   ::DeleteObject(fill);
   HBITMAP frame = m_skin ? m_skin->FindPicture(m_activeLook ? "DlgBkgUI" : "DlgBkgUILost") : nullptr;
   if (frame) DrawSkinPieces(memory, frame, m_framePieces);
+  MarkStartup(StartupStep::FirstPaint);
 }
 
 void CVANTOLobbyShellDlg::OnSize(UINT type, SIZE) {
@@ -321,6 +344,7 @@ void CVANTOLobbyShellDlg::CompleteCatalogue() {
   store.EnsureFlagshipEntry();
   store.RegisterInstalledGame();
   if (m_gameList) m_gameList->RebuildList();
+  MarkStartup(StartupStep::ListFilled);
   store.DeleteInstallerMarker();
   m_catalogueCompleted = true;
   // The catalogue step has ended (with or without a new catalogue): the network is the
@@ -329,20 +353,12 @@ void CVANTOLobbyShellDlg::CompleteCatalogue() {
 }
 
 void CVANTOLobbyShellDlg::StartNewLobbyAndClose() {
-  const std::string program = m_app.ProgramFolder() + "VantoGame.exe";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  std::string commandLine = "\"" + program + "\"";
-  if (::CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                       m_app.ProgramFolder().c_str(), &startup, &process)) {
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-  }
+  StartNewLobby(m_app.ProgramFolder());
   EndDialog(IDCANCEL);
 }
 
 LRESULT CVANTOLobbyShellDlg::OnCatalogueMessage(UINT msg, WPARAM, LPARAM) {
+  MarkStartup(StartupStep::CatalogueAnswer);
   const MainWindowHooks& hooks = MainWindowHooksForProcess();
   // A lobby that is closing shows no more dialogs (an update cancelled by the close would
   // otherwise offer the download page).

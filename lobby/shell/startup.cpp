@@ -8,10 +8,12 @@
 
 #include "common/program_folder.h"
 #include "common/server_config.h"
+#include "common/startup_timeline.h"
 #include "lobby/launch/process_tools.h"
 #include "lobby/shell/list_save_notice.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
+#include "lobby/shell/startup_rules.h"
 #include "lobby/shell/update_hooks.h"
 
 namespace vanto {
@@ -29,6 +31,52 @@ bool IsUserAdministrator() {
   if (!::CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
   ::FreeSid(administrators);
   return member != FALSE;
+}
+
+// How long an updated lobby waits for the lobby that installed it to end.
+constexpr DWORD kReplacedLobbyWaitMs = 15000;
+
+bool IsVistaOrLater() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof(version);
+  ::GetVersionExA(&version);
+  return version.dwMajorVersion > 5;
+}
+
+ULONGLONG CreationTime(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (ULONGLONG(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// After an update the old lobby starts this one and only then closes its window: wait for it
+// to end before looking for a running lobby, or this start would merely wake the dying window
+// (and the old lobby's "VantoGame.bin" would still be locked).
+void WaitForReplacedLobby() {
+  char value[32] = "";
+  const DWORD length = ::GetEnvironmentVariableA(kReplacedLobbyVariable, value, sizeof(value));
+  if (length == 0 || length >= sizeof(value)) return;
+  ::SetEnvironmentVariableA(kReplacedLobbyVariable, nullptr);  // not handed on to the copy
+  const DWORD id = ParseReplacedLobby(value);
+  if (!id) return;
+  HANDLE old = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id);
+  if (!old) return;  // already gone
+  // Only the lobby that started this one: a process made after it merely reuses its id.
+  const ULONGLONG itsStart = CreationTime(old);
+  const ULONGLONG ownStart = CreationTime(::GetCurrentProcess());
+  if (itsStart != 0 && itsStart <= ownStart) ::WaitForSingleObject(old, kReplacedLobbyWaitMs);
+  ::CloseHandle(old);
+}
+
+void WakeRunningLobby(HWND running) {
+  // The running lobby may take the foreground, which Windows otherwise only grants to the
+  // process the player is working with (this one).
+  DWORD id = 0;
+  ::GetWindowThreadProcessId(running, &id);
+  if (id) ::AllowSetForegroundWindow(id);
+  COPYDATASTRUCT wakeUp{};
+  wakeUp.dwData = CVANTOLobbyShellApp::kWakeUpDataWord;
+  ::SendMessageA(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&wakeUp));
 }
 
 // Tries `attempt` up to `tries` times, waiting `waitMs` after each failure.
@@ -51,16 +99,37 @@ CVANTOLobbyShellApp::~CVANTOLobbyShellApp() {
 
 CVANTOLobbyShellApp& CVANTOLobbyShellApp::Instance() { return *g_app; }
 
-bool CVANTOLobbyShellApp::EnsureElevated() {
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof(version);
-  ::GetVersionExA(&version);
-  if (version.dwMajorVersion <= 5) return true;
-  m_runningOnVistaOrLater = true;
-  if (IsUserAdministrator()) return true;
-  std::string folder = ExecutableFolder();
-  ::ShellExecuteA(nullptr, "runas", "VantoGame.exe", nullptr, folder.c_str(), SW_SHOWNORMAL);
-  return false;
+void CVANTOLobbyShellApp::PrepareProcess() {
+  ::SetErrorMode(::SetErrorMode(SEM_FAILCRITICALERRORS) | SEM_FAILCRITICALERRORS);
+}
+
+bool CVANTOLobbyShellApp::RunFirstStep() {
+  WaitForReplacedLobby();
+  HWND running = ::FindWindowA(nullptr, kWindowTitle);
+  StartFacts facts;
+  facts.runningLobby = running != nullptr;
+  facts.vistaOrLater = m_runningOnVistaOrLater = IsVistaOrLater();
+  facts.administrator = facts.vistaOrLater && IsUserAdministrator();
+  facts.elevatedCopy = HasElevatedCopySwitch(::PathGetArgsA(::GetCommandLineA()));
+  switch (DecideFirstStep(facts)) {
+    case FirstStep::kWakeRunningLobby:
+      WakeRunningLobby(running);
+      return false;
+    case FirstStep::kRelaunchElevated: {
+      // By its full path: the current directory may be any folder.
+      const std::string folder = ExecutableFolder();
+      const std::string lobby = folder + "VantoGame.exe";
+      ::ShellExecuteA(nullptr, "runas", lobby.c_str(), kElevatedCopySwitch, folder.c_str(),
+                      SW_SHOWNORMAL);
+      return false;
+    }
+    case FirstStep::kEndWithoutRights:
+      ::MessageBoxA(nullptr, "游戏大厅需要管理员权限，请以管理员身份运行。", nullptr, MB_ICONERROR);
+      return false;
+    case FirstStep::kGoOn:
+      break;
+  }
+  return true;
 }
 
 void CVANTOLobbyShellApp::SetUpProgramFolder() {
@@ -70,10 +139,10 @@ void CVANTOLobbyShellApp::SetUpProgramFolder() {
 }
 
 bool CVANTOLobbyShellApp::EnsureSingleInstance() {
+  // A lobby that shows its window was woken in the first step; one that appeared since is
+  // woken here.
   if (HWND running = ::FindWindowA(nullptr, kWindowTitle)) {
-    COPYDATASTRUCT wakeUp{};
-    wakeUp.dwData = kWakeUpDataWord;
-    ::SendMessageA(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&wakeUp));
+    WakeRunningLobby(running);
     return false;
   }
   // Copies of this executable without a window are stale (hung or half-closed): end them.
@@ -159,10 +228,11 @@ void CVANTOLobbyShellApp::RunMainWindow() {
 }
 
 int CVANTOLobbyShellApp::Run() {
-  if (!EnsureElevated()) return 0;
+  if (!RunFirstStep()) return 0;
   m_direct = std::strstr(::GetCommandLineA(), "-direct") != nullptr;
   SetUpProgramFolder();
   if (!EnsureSingleInstance()) return 0;
+  MarkStartup(StartupStep::SingleInstance);
   if (!m_direct && !RelaunchFromCopy()) return 0;
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
@@ -171,10 +241,12 @@ int CVANTOLobbyShellApp::Run() {
   m_store.SetProgramFolder(m_programFolder);
   m_store.SetWebSite(GetServerBase(Server::WebSite, m_programFolder));
   const std::string skinName = m_store.LoadGameStore();
+  MarkStartup(StartupStep::StoreLoaded);
   if (!LoadSkin(skinName)) {
     ::MessageBoxA(nullptr, "无法初始化界面皮肤!", nullptr, MB_ICONERROR);
     return 0;
   }
+  MarkStartup(StartupStep::SkinLoaded);
   // From here on every change of the list is written at once; a crash loses nothing.
   if (m_store.ChangedWhileLoading()) SaveGameList();
   m_store.SetChangeListener([this] { SaveGameList(); });

@@ -26,21 +26,41 @@ void CButtonEx::SetUp(HBITMAP picture, const RECT& strip, const char* tooltip) {
 
 void CButtonEx::SetTooltipText(const char* text) {
   m_tooltipText = text;
-  if (!m_hWnd) return;
+  if (m_tooltip) {
+    TOOLINFOA tool = ToolInfo();
+    ::SendMessageA(m_tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+TOOLINFOA CButtonEx::ToolInfo() {
   TOOLINFOA tool{};
   tool.cbSize = TTTOOLINFOA_V2_SIZE;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = GetParent();
   tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
   tool.lpszText = const_cast<char*>(m_tooltipText.c_str());
-  if (!m_tooltip) {
-    m_tooltip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  m_hWnd, nullptr, ::GetModuleHandleA(nullptr), nullptr);
-    if (m_tooltip) ::SendMessageA(m_tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-  } else {
-    ::SendMessageA(m_tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  return tool;
+}
+
+// The tooltip is made when the mouse first comes over the button: a tooltip is a top-level
+// window, and making the lobby's eight at start-up held its first paint back.
+bool CButtonEx::MakeTooltip() {
+  if (m_tooltip || m_tooltipText.empty() || !m_hWnd) return false;
+  m_tooltip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                                ::GetModuleHandleA(nullptr), nullptr);
+  if (!m_tooltip) return false;
+  TOOLINFOA tool = ToolInfo();
+  ::SendMessageA(m_tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  return true;
+}
+
+void CButtonEx::EnsureTooltip(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!MakeTooltip()) return;
+  // From now on the tooltip watches the button itself; this first move it is told of.
+  MSG first{m_hWnd, msg, wParam, lParam, ::GetMessageTime(), {}};
+  ::GetCursorPos(&first.pt);
+  ::SendMessageA(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&first));
 }
 
 void CButtonEx::MoveTo(int x, int y) {
@@ -91,7 +111,8 @@ void CButtonEx::Apply(const ButtonMouseRules::Effects& effects) {
 
 void CButtonEx::OnLeftButtonDown(UINT, POINT) { Apply(m_rules.LeftButtonDown()); }
 
-void CButtonEx::OnMouseMove(UINT, POINT point) {
+void CButtonEx::OnMouseMove(UINT flags, POINT point) {
+  EnsureTooltip(WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y));
   const RECT client = GetClientRect();
   const bool captured = m_captured && ::GetCapture() == m_hWnd;
   Apply(m_rules.MouseMove(::PtInRect(&client, point) != FALSE, captured));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -22,7 +23,8 @@ class CButtonEx : public ui::CWindowImpl<CButtonEx> {
   // Takes the picture (owned by the skin) and the strip's rectangle inside it; sizes the
   // button to the strip's width and a quarter of its height without moving it, and gives it
   // a tooltip when `tooltip` is not empty (once: later calls keep the first tooltip's text
-  // unless another is given).
+  // unless another is given). The tooltip window itself is made when the mouse first comes
+  // over the button.
   void SetUp(HBITMAP picture, const RECT& strip, const char* tooltip = nullptr);
   // Moves the button's top-left corner to (x, y), keeping its size.
   void MoveTo(int x, int y);
@@ -32,7 +34,11 @@ class CButtonEx : public ui::CWindowImpl<CButtonEx> {
   bool IsLatched() const { return m_rules.IsLatched(); }
   bool IsEnabled() const { return m_rules.IsEnabled(); }
   int State() const { return m_rules.State(); }
-  HWND Tooltip() const { return m_tooltip; }
+  // The tooltip window, made now if the mouse has not come over the button yet.
+  HWND Tooltip() {
+    MakeTooltip();
+    return m_tooltip;
+  }
   const RECT& Strip() const { return m_strip; }
 
   // Paints the shown image into `dc` (used for WM_PAINT and WM_PRINTCLIENT).
@@ -58,6 +64,9 @@ class CButtonEx : public ui::CWindowImpl<CButtonEx> {
   void OnDestroy();
   void Apply(const ButtonMouseRules::Effects& effects);
   void SetTooltipText(const char* text);
+  TOOLINFOA ToolInfo();
+  bool MakeTooltip();
+  void EnsureTooltip(UINT msg, WPARAM wParam, LPARAM lParam);
 
   ButtonMouseRules m_rules;
   HBITMAP m_picture = nullptr;

@@ -105,6 +105,8 @@ int CClientSkin::EnumerateSkins() {
   return static_cast<int>(m_skinList.size());
 }
 
+// The preview's source is checked here; the picture itself is decoded when a preview is
+// first asked for (the skin chooser), not at start-up.
 void CClientSkin::AddSkinPreview(const std::string& folderName, const std::string& iniPath,
                                  const CProfileFile& ini) {
   const std::string fileName = ini.GetString("Pic", "DlgBkgUI", kValueBufferSize);
@@ -114,21 +116,42 @@ void CClientSkin::AddSkinPreview(const std::string& folderName, const std::strin
   SkinRect rect;
   if (!ParseFourIntegers(ini.GetString("Region", "SkinPreviewInPic", kValueBufferSize), rect)) return;
   if (PictureKindOf(path) == SkinPictureKind::None) return;
-  UniqueBitmap picture(LoadSkinPicture(path));
-  if (!picture) return;
-  // The preview is cut from the picture: a rectangle larger than the picture is cut to it.
-  const SIZE size = PictureSize(picture.Get());
-  rect.left = std::clamp<std::int32_t>(rect.left, 0, size.cx);
-  rect.top = std::clamp<std::int32_t>(rect.top, 0, size.cy);
-  rect.right = std::clamp<std::int32_t>(rect.right, rect.left, size.cx);
-  rect.bottom = std::clamp<std::int32_t>(rect.bottom, rect.top, size.cy);
-  UniqueBitmap preview(CopyPictureRect(picture.Get(), rect.left, rect.top, rect.Width(), rect.Height()));
-  if (!preview) return;
-  if (FindPreview(folderName)) return;  // both bitmaps are released by their holders
-  m_previews.push_back(SkinPreview{folderName, preview.Release(), rect.Width(), rect.Height()});
+  if (FindMadePreview(folderName)) return;
+  for (const PendingPreview& pending : m_pendingPreviews)
+    if (SamePath(pending.folderName, folderName)) return;
+  m_pendingPreviews.push_back(PendingPreview{folderName, path, rect});
+}
+
+void CClientSkin::MakePendingPreviews() const {
+  std::vector<PendingPreview> pending;
+  pending.swap(m_pendingPreviews);
+  for (const PendingPreview& source : pending) {
+    UniqueBitmap picture(LoadSkinPicture(source.picturePath));
+    if (!picture) continue;
+    // The preview is cut from the picture: a rectangle larger than the picture is cut to it.
+    SkinRect rect = source.rect;
+    const SIZE size = PictureSize(picture.Get());
+    rect.left = std::clamp<std::int32_t>(rect.left, 0, size.cx);
+    rect.top = std::clamp<std::int32_t>(rect.top, 0, size.cy);
+    rect.right = std::clamp<std::int32_t>(rect.right, rect.left, size.cx);
+    rect.bottom = std::clamp<std::int32_t>(rect.bottom, rect.top, size.cy);
+    UniqueBitmap preview(CopyPictureRect(picture.Get(), rect.left, rect.top, rect.Width(), rect.Height()));
+    if (!preview) continue;
+    m_previews.push_back(SkinPreview{source.folderName, preview.Release(), rect.Width(), rect.Height()});
+  }
+}
+
+const std::vector<SkinPreview>& CClientSkin::Previews() const {
+  MakePendingPreviews();
+  return m_previews;
 }
 
 const SkinPreview* CClientSkin::FindPreview(const std::string& folderName) const {
+  MakePendingPreviews();
+  return FindMadePreview(folderName);
+}
+
+const SkinPreview* CClientSkin::FindMadePreview(const std::string& folderName) const {
   for (const SkinPreview& preview : m_previews)
     if (SamePath(preview.folderName, folderName)) return &preview;
   return nullptr;
@@ -138,6 +161,7 @@ void CClientSkin::DeletePreviews() {
   for (SkinPreview& preview : m_previews)
     if (preview.picture) ::DeleteObject(preview.picture);
   m_previews.clear();
+  m_pendingPreviews.clear();
 }
 
 bool CClientSkin::LoadSkin(const std::string& folderName) {

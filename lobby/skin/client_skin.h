@@ -45,7 +45,8 @@ class CClientSkin {
   // Chooses the skin folder to use: `folderName` when its Skin.ini exists, otherwise the
   // default skin, which is then also written to *configuredName (the application's DefSkin).
   void SelectSkin(const std::string& folderName, std::string* configuredName = nullptr);
-  // Rebuilds the skin list and the previews; the current skin comes first. Returns the count.
+  // Rebuilds the skin list and the previews' sources; the current skin comes first. Returns
+  // the count.
   int EnumerateSkins();
   bool LoadSkin(const std::string& folderName);
   void UnloadSkin();
@@ -72,13 +73,21 @@ class CClientSkin {
   const std::string& LoadedSkinName() const { return m_loadedSkinName; }
   const std::string& IniPath() const { return m_iniPath; }
   const std::vector<SkinEntry>& SkinList() const { return m_skinList; }
-  const std::vector<SkinPreview>& Previews() const { return m_previews; }
+  // The previews of the listed skins (their pictures are decoded on the first of these calls).
+  const std::vector<SkinPreview>& Previews() const;
   const SkinPreview* FindPreview(const std::string& folderName) const;
   std::size_t PictureCount() const { return m_pictures.size(); }
 
  private:
   std::string SkinFolder(const std::string& folderName) const;
+  struct PendingPreview {
+    std::string folderName;
+    std::string picturePath;
+    SkinRect rect;
+  };
   void AddSkinPreview(const std::string& folderName, const std::string& iniPath, const CProfileFile& ini);
+  void MakePendingPreviews() const;
+  const SkinPreview* FindMadePreview(const std::string& folderName) const;
   void DeletePreviews();
 
   std::string m_programFolder;
@@ -89,7 +98,8 @@ class CClientSkin {
   std::unordered_map<std::string, std::string> m_texts;
   SkinLayout m_layout;
   std::unordered_map<std::string, HBITMAP> m_pictures;
-  std::vector<SkinPreview> m_previews;
+  mutable std::vector<SkinPreview> m_previews;
+  mutable std::vector<PendingPreview> m_pendingPreviews;
   bool m_loaded = false;
 };
 

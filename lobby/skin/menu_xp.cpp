@@ -113,7 +113,9 @@ bool CMenuXP::MeasureItem(MEASUREITEMSTRUCT* measure) {
   ::SelectObject(dc, old);
   ::ReleaseDC(nullptr, dc);
   measure->itemWidth = static_cast<UINT>(kSideWidth + 8 + (extent.right - extent.left) + 24);
-  measure->itemHeight = kItemHeight;
+  // The system menu font grows with the screen's DPI: the row grows with it.
+  const int textHeight = extent.bottom - extent.top;
+  measure->itemHeight = static_cast<UINT>(textHeight + 8 > kItemHeight ? textHeight + 8 : kItemHeight);
   return true;
 }
 

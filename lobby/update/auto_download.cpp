@@ -14,6 +14,15 @@ const char kTraceWindowTitle[] = "{74680574-FCAD-40bc-B9D7-3BED3B0EA4C2}";
 const size_t kMaxUrl = 2083;
 const size_t kMaxPath = 259;
 
+// On every handle: Wine's connections and requests do not take over the session's send and
+// receive time-outs.
+void SetNetworkTimeOuts(HINTERNET handle) {
+  DWORD timeOut = CAutoDownload::kNetworkTimeOutMs;
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
+                       INTERNET_OPTION_RECEIVE_TIMEOUT})
+    ::InternetSetOptionA(handle, option, &timeOut, sizeof(timeOut));
+}
+
 // An https URL is HTTP over TLS: the HTTP service, with the certificate checked by the system
 // (no flag ever switches that check off; a certificate that fails it fails the send).
 DWORD ServiceOfScheme(int scheme) {
@@ -25,19 +34,71 @@ DWORD RequestFlagsOfScheme(int scheme) {
 }
 }  // namespace
 
-CAutoDownload::CAutoDownload() = default;
+// What the worker shares with its downloader. The worker holds the lock, except while it waits
+// inside WinINet; a downloader that cannot wait for its worker any longer takes the lock and
+// clears `owner`, and the worker then ends as soon as its call returns, touching nothing of the
+// downloader. WinINet's status callbacks reach the downloader through the link too.
+struct CAutoDownload::WorkerLink {
+  explicit WorkerLink(CAutoDownload* downloader) : owner(downloader) {
+    ::InitializeCriticalSection(&lock);
+  }
+  ~WorkerLink() { ::DeleteCriticalSection(&lock); }
+  WorkerLink(const WorkerLink&) = delete;
+  WorkerLink& operator=(const WorkerLink&) = delete;
+
+  // Runs `call`, a WinINet call that may wait, without the lock. False when the downloader has
+  // let the worker go meanwhile.
+  template <class Call>
+  bool Unlocked(Call call) {
+    ::LeaveCriticalSection(&lock);
+    call();
+    ::EnterCriticalSection(&lock);
+    return owner != nullptr;
+  }
+
+  CRITICAL_SECTION lock;
+  CAutoDownload* owner;
+};
+
+CAutoDownload::CAutoDownload() : m_cancelEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 CAutoDownload::~CAutoDownload() {
-  m_cancel = true;
+  Cancel();
   WaitForWorker();
   CloseTransfer();
+  if (m_cancelEvent) ::CloseHandle(m_cancelEvent);
 }
 
 void CAutoDownload::WaitForWorker() {
   if (!m_thread) return;
-  ::WaitForSingleObject(m_thread, INFINITE);
+  HANDLE waits[] = {m_thread, m_cancelEvent};
+  const DWORD count = m_cancelEvent ? 2 : 1;
+  if (::WaitForMultipleObjects(count, waits, FALSE, INFINITE) != WAIT_OBJECT_0 &&
+      ::WaitForSingleObject(m_thread, kCancelGraceMs) != WAIT_OBJECT_0)
+    LetWorkerGo();
   ::CloseHandle(m_thread);
   m_thread = nullptr;
+  m_link.reset();
+}
+
+// The worker is stuck in a WinINet call that closing its handle did not end (Wine does not end
+// it; some proxies keep Windows waiting too): the transfer ends here, as cancelled.
+void CAutoDownload::LetWorkerGo() {
+  if (!m_link) return;
+  ::EnterCriticalSection(&m_link->lock);
+  m_link->owner = nullptr;
+  ::LeaveCriticalSection(&m_link->lock);
+  m_link.reset();
+  // The worker may have reported its end just before it was let go.
+  if (m_phase == kPhaseFinished || m_phase == kPhaseFailed) return;
+  const bool inBody = m_status == kDownloadStatusOk || m_status == kDownloadTransferring;
+  SetStatus(kDownloadCancelled);
+  Notify();  // closes the file and the handles
+  if (inBody) ::DeleteFileA(m_localPath.c_str());
+}
+
+void CAutoDownload::CloseRequest() {
+  if (HINTERNET request = m_request.exchange(nullptr)) ::InternetCloseHandle(request);
 }
 
 void CAutoDownload::CloseTransfer() {
@@ -45,19 +106,28 @@ void CAutoDownload::CloseTransfer() {
     std::fclose(m_file);
     m_file = nullptr;
   }
-  if (m_request) ::InternetCloseHandle(m_request);
+  CloseRequest();
   if (m_connection) ::InternetCloseHandle(m_connection);
   if (m_session) ::InternetCloseHandle(m_session);
-  m_request = m_connection = m_session = nullptr;
+  m_connection = m_session = nullptr;
+}
+
+void CAutoDownload::Cancel() {
+  // The flag first: a worker that has just stored its request handle checks it before its next
+  // WinINet call, and one already inside a call returns as its handle is closed.
+  m_cancel = true;
+  CloseRequest();
+  if (m_cancelEvent) ::SetEvent(m_cancelEvent);
 }
 
 void CAutoDownload::Reset() {
   // A transfer still running would write into the fields being cleared.
   if (m_thread) {
-    m_cancel = true;
+    Cancel();
     WaitForWorker();
   }
   CloseTransfer();
+  if (m_cancelEvent) ::ResetEvent(m_cancelEvent);
   m_phase = kPhaseStarting;
   m_status = 0;
   m_url.clear();
@@ -125,16 +195,23 @@ bool CAutoDownload::CrackUrl() {
 
 bool CAutoDownload::Run(bool wait) {
   if (m_thread) WaitForWorker();  // a previous transfer of this object has ended
+  m_link = std::make_shared<WorkerLink>(this);
+  // The worker's own share, handed over with the thread.
+  auto* share = new std::shared_ptr<WorkerLink>(m_link);
   unsigned id = 0;
-  uintptr_t thread = _beginthreadex(nullptr, 0, &CAutoDownload::ThreadMain, this,
+  uintptr_t thread = _beginthreadex(nullptr, 0, &CAutoDownload::ThreadMain, share,
                                     CREATE_SUSPENDED, &id);
-  if (!thread) return false;
+  if (!thread) {
+    delete share;
+    m_link.reset();
+    return false;
+  }
   m_thread = reinterpret_cast<HANDLE>(thread);
   SetStatus(kDownloadThreadCreated);
   Notify();
   m_startTick = ::GetTickCount();
   ::ResumeThread(m_thread);
-  if (wait) ::WaitForSingleObject(m_thread, INFINITE);
+  if (wait) WaitForWorker();
   return true;
 }
 
@@ -167,24 +244,45 @@ void CAutoDownload::OnInternetStatus(HINTERNET, DWORD status, void*, DWORD) {
 
 void CALLBACK CAutoDownload::StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status,
                                             LPVOID info, DWORD infoLength) {
-  auto* self = reinterpret_cast<CAutoDownload*>(context);
-  if (!self) return;
+  // Only the events the downloader reports, which come while the worker is inside a call. The
+  // others (a handle closing among them) may come from any thread at any time.
+  switch (status) {
+    case INTERNET_STATUS_RESOLVING_NAME:
+    case INTERNET_STATUS_NAME_RESOLVED:
+    case INTERNET_STATUS_CONNECTING_TO_SERVER:
+    case INTERNET_STATUS_CONNECTED_TO_SERVER:
+    case INTERNET_STATUS_REDIRECT:
+      break;
+    default:
+      return;
+  }
+  auto* link = reinterpret_cast<WorkerLink*>(context);
+  if (!link) return;
+  ::EnterCriticalSection(&link->lock);
   try {
-    self->OnInternetStatus(handle, status, info, infoLength);
+    if (CAutoDownload* self = link->owner) self->OnInternetStatus(handle, status, info, infoLength);
   } catch (...) {
   }
+  ::LeaveCriticalSection(&link->lock);
 }
 
-unsigned __stdcall CAutoDownload::ThreadMain(void* self) {
+unsigned __stdcall CAutoDownload::ThreadMain(void* param) {
+  auto* share = static_cast<std::shared_ptr<WorkerLink>*>(param);
+  std::shared_ptr<WorkerLink> link = std::move(*share);
+  delete share;
+  ::EnterCriticalSection(&link->lock);
   try {
-    static_cast<CAutoDownload*>(self)->Transfer();
+    if (CAutoDownload* self = link->owner) self->Transfer(*link);
   } catch (...) {
     // Nothing leaves the worker; the status stays at the last event reported.
   }
+  ::LeaveCriticalSection(&link->lock);
   return 0;
 }
 
 void CAutoDownload::Fail(int status) {
+  // A WinINet call that failed because Cancel closed its handle is a cancellation.
+  if (m_cancel && PhaseOfStatus(status) == kPhaseFailed) status = kDownloadCancelled;
   SetStatus(status);
   Notify();
 }
@@ -209,7 +307,7 @@ bool CAutoDownload::Check() {
   return true;
 }
 
-void CAutoDownload::Transfer() {
+void CAutoDownload::Transfer(WorkerLink& link) {
   m_file = std::fopen(m_localPath.c_str(), "wb");
   if (!m_file) {
     char text[260];
@@ -220,29 +318,40 @@ void CAutoDownload::Transfer() {
   }
   m_session = ::InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (!m_session) return Fail(kDownloadOpenFailed);
+  SetNetworkTimeOuts(m_session);
   if (!Check()) return;
   if (::InternetSetStatusCallbackA(m_session, &CAutoDownload::StatusCallback) ==
       INTERNET_INVALID_STATUS_CALLBACK)
     return Fail(kDownloadCallbackFailed);
   if (!Check()) return;
 
-  const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(this);
+  const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&link);
   m_connection = ::InternetConnectA(m_session, m_hostName.c_str(),
                                     static_cast<INTERNET_PORT>(m_port), nullptr, nullptr,
                                     ServiceOfScheme(m_scheme), 0, context);
   if (!m_connection) return Fail(kDownloadConnectFailed);
+  SetNetworkTimeOuts(m_connection);
   Trace("After InternetConnect");
   if (!Check()) return;
 
   const char* acceptTypes[] = {"*/*", nullptr};
   m_request = ::HttpOpenRequestA(m_connection, nullptr, m_urlPath.c_str(), nullptr, nullptr,
                                  acceptTypes, RequestFlagsOfScheme(m_scheme), context);
-  if (!m_request) return Fail(kDownloadOpenRequestFailed);
+  if (!Request()) return Fail(kDownloadOpenRequestFailed);
+  SetNetworkTimeOuts(Request());
   Trace("After HttpOpenRequest");
   if (!Check()) return;
 
-  if (!::HttpSendRequestA(m_request, nullptr, 0, nullptr, 0)) {
-    m_internetError = ::GetLastError();  // a refused certificate shows here (12038, 12045 ...)
+  BOOL sent = FALSE;
+  DWORD sendError = 0;
+  HINTERNET request = Request();
+  if (!link.Unlocked([&] {
+        sent = ::HttpSendRequestA(request, nullptr, 0, nullptr, 0);
+        if (!sent) sendError = ::GetLastError();
+      }))
+    return;
+  if (!sent) {
+    m_internetError = sendError;  // a refused certificate shows here (12038, 12045 ...)
     return Fail(kDownloadSendFailed);
   }
   Trace("After HttpSendRequest");
@@ -250,7 +359,7 @@ void CAutoDownload::Transfer() {
 
   char number[32] = "";
   DWORD length = sizeof(number);
-  if (!::HttpQueryInfoA(m_request, HTTP_QUERY_STATUS_CODE, number, &length, nullptr)) {
+  if (!::HttpQueryInfoA(Request(), HTTP_QUERY_STATUS_CODE, number, &length, nullptr)) {
     Trace("Failed HttpQueryInfo");
     return Fail(kDownloadQueryStatusFailed);
   }
@@ -263,7 +372,7 @@ void CAutoDownload::Transfer() {
   Trace("Get File Information");
   char size[32] = "";
   length = sizeof(size);
-  if (::HttpQueryInfoA(m_request, HTTP_QUERY_CONTENT_LENGTH, size, &length, nullptr)) {
+  if (::HttpQueryInfoA(Request(), HTTP_QUERY_CONTENT_LENGTH, size, &length, nullptr)) {
     m_sizeKnown = true;
     const unsigned long long announced = std::strtoull(size, nullptr, 10);
     if (m_maxBytes && announced > m_maxBytes) return FailAndDelete(kDownloadTooLarge);
@@ -278,7 +387,18 @@ void CAutoDownload::Transfer() {
   unsigned long long written = 0;
   for (;;) {
     DWORD read = 0;
-    if (!::InternetReadFile(m_request, block, sizeof(block), &read)) return Fail(kDownloadReadFailed);
+    BOOL readOk = FALSE;
+    request = Request();
+    if (!link.Unlocked([&] { readOk = ::InternetReadFile(request, block, sizeof(block), &read); }))
+      return;
+    if (!readOk) {
+      if (m_cancel) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        ::DeleteFileA(m_localPath.c_str());
+      }
+      return Fail(kDownloadReadFailed);
+    }
     if (read == 0 || m_cancel) break;
     written += read;
     // A body without a length (or longer than it said) is counted as it comes.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "lobby/update/download_status.h"
@@ -22,6 +23,12 @@ class CAutoDownload {
  public:
   static constexpr const char* kUserAgent = "VantoRazeDozo";
   static constexpr DWORD kBlockSize = 10240;
+  // WinINet's connect, send and receive time-outs. Its own receive time-out is an hour: a
+  // mirror that accepts and never answers (captive portal, broken proxy) would hold the
+  // transfer that long, and the next mirror would never be tried.
+  static constexpr DWORD kNetworkTimeOutMs = 15000;
+  // How long a cancelled transfer's worker gets to end by itself before it is left behind.
+  static constexpr DWORD kCancelGraceMs = 1000;
 
   CAutoDownload();
   virtual ~CAutoDownload();
@@ -32,7 +39,8 @@ class CAutoDownload {
   // is empty or the URL cannot be cracked into a known scheme.
   virtual bool Start(const char* url, const char* localPath, void* userData,
                      AutoDownloadCallback callback);
-  // Starts the worker (status 3); with `wait` returns when the transfer has ended.
+  // Starts the worker (status 3); with `wait` returns when the transfer has ended (or has been
+  // cancelled, see Cancel).
   virtual bool Run(bool wait);
   virtual int GetStatus() const { return m_status; }
   virtual int GetPhase() const { return m_phase; }
@@ -44,7 +52,12 @@ class CAutoDownload {
   virtual void OnInternetStatus(HINTERNET handle, DWORD status, void* info, DWORD infoLength);
   virtual void Notify();
 
-  void Cancel() { m_cancel = true; }
+  // Asks the worker to stop, from any thread, any number of times. A worker waiting inside
+  // WinINet only notices the flag when the call returns, so the request handle is closed too
+  // (once, by whichever of Cancel and the worker comes first), which ends the wait on Windows.
+  // Waiting for a cancelled worker (Run, Reset, the destructor) lasts at most kCancelGraceMs
+  // more: a worker whose call still has not returned is left to end alone and reports nothing.
+  void Cancel();
   bool IsCancelled() const { return m_cancel; }
   // Closes the file and every handle and brings every field back to its initial value.
   void Reset();
@@ -67,10 +80,12 @@ class CAutoDownload {
   DWORD GetInternetError() const { return m_internetError; }
 
  private:
-  static unsigned __stdcall ThreadMain(void* self);
+  struct WorkerLink;
+
+  static unsigned __stdcall ThreadMain(void* link);
   static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status,
                                       LPVOID info, DWORD infoLength);
-  void Transfer();
+  void Transfer(WorkerLink& link);
   // Ends the transfer with `status` (reported through Notify).
   void Fail(int status);
   // Closes and deletes the local file, then fails with `status`.
@@ -80,7 +95,11 @@ class CAutoDownload {
   bool CrackUrl();
   void SetStatus(int status) { m_status = status; }
   void CloseTransfer();
+  void CloseRequest();
+  // The request handle, or null once it has been closed.
+  HINTERNET Request() const { return m_request.load(); }
   void WaitForWorker();
+  void LetWorkerGo();
   void Trace(const char* format, ...);
 
   bool m_trace = false;
@@ -97,9 +116,11 @@ class CAutoDownload {
   std::string m_urlPath;
   int m_port = INTERNET_DEFAULT_HTTP_PORT;
   HANDLE m_thread = nullptr;
+  std::shared_ptr<WorkerLink> m_link;  // shared with the running worker
+  HANDLE m_cancelEvent = nullptr;      // set by Cancel
   HINTERNET m_session = nullptr;
   HINTERNET m_connection = nullptr;
-  HINTERNET m_request = nullptr;
+  std::atomic<HINTERNET> m_request{nullptr};
   std::atomic<bool> m_cancel{false};
   int m_timeOut = -1;
   DWORD m_startTick = 0;

@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include "common/atomic_file.h"
+#include "common/profile_file_read.h"
 #include "common/server_config.h"
 #include "common/win_handles.h"
 #include "lobby/update/built_in_key.h"
@@ -13,27 +14,23 @@
 namespace vanto {
 
 namespace {
-DWORD FileSizeOf(const std::string& path) {
-  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) return 0;
-  DWORD high = 0;
-  DWORD size = ::GetFileSize(file.Get(), &high);
-  if (size == INVALID_FILE_SIZE || high) return 0;
-  return size;
-}
+// The catalogue read once: it has at least one section (what a list of its section names into
+// a buffer of its size reports) and its announced version ([Version] "NewVTZoru", 1024-byte
+// buffer). The file is read whole into memory and let go: the profile functions would keep
+// every catalogue they parsed, thousands of games each, for the rest of the run.
+struct CatalogueFacts {
+  bool hasSections = false;
+  std::string announced;
+};
 
-bool HasSections(const std::string& path, DWORD size) {
-  if (size == 0 || size > 64 * 1024 * 1024) return false;
-  std::string names(size + 2, '\0');
-  return ::GetPrivateProfileSectionNamesA(&names[0], static_cast<DWORD>(names.size()),
-                                          path.c_str()) != 0;
-}
-
-std::string AnnouncedVersion(const std::string& path) {
-  char value[1024] = "";
-  ::GetPrivateProfileStringA("Version", "NewVTZoru", "", value, sizeof(value), path.c_str());
-  return value;
+CatalogueFacts ReadCatalogueFacts(const std::string& path) {
+  CatalogueFacts facts;
+  std::size_t size = 0;
+  const CProfileFile file = ReadProfileFile(path, &size);
+  if (size == 0 || size > 64 * 1024 * 1024) return facts;
+  facts.hasSections = !file.SectionNames().empty();
+  facts.announced = file.GetString("Version", "NewVTZoru", 1024);
+  return facts;
 }
 
 // A signature line is 88 characters; a larger answer is no signature (and is not kept).
@@ -95,21 +92,19 @@ std::vector<std::string> CatalogueMirrorUrls(const std::string& folder) {
 }
 
 bool IsValidCatalogue(const std::string& path) {
-  DWORD size = FileSizeOf(path);
-  return size > 0 && HasSections(path, size) && !AnnouncedVersion(path).empty();
+  const CatalogueFacts facts = ReadCatalogueFacts(path);
+  return facts.hasSections && !facts.announced.empty();
 }
 
 bool CheckCatalogueVersion(const std::string& catalogue, const std::string& own,
                            CatalogueVersion* version) {
-  DWORD size = FileSizeOf(catalogue);
-  if (size == 0 || !HasSections(catalogue, size)) return false;
-  std::string announced = AnnouncedVersion(catalogue);
-  if (announced.empty()) return false;
+  const CatalogueFacts facts = ReadCatalogueFacts(catalogue);
+  if (!facts.hasSections || facts.announced.empty()) return false;
   if (version) {
-    version->announced = announced;
-    version->announcedKey = MakeVersionKey(announced);
+    version->announced = facts.announced;
+    version->announcedKey = MakeVersionKey(facts.announced);
   }
-  return IsUpdateNeeded(own, announced);
+  return IsUpdateNeeded(own, facts.announced);
 }
 
 UINT RunCatalogueDownload(const std::string& folder, const std::vector<std::string>& mirrors,

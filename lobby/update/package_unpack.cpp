@@ -93,11 +93,24 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const std::string& target) 
   // The end of the entry is where libzip compares the checksum: read it too.
   return zip_fread(entry.get(), block, sizeof(block)) == 0;
 }
+
+// zip_open takes UTF-8 file names on Windows, and our paths are in the system code page
+// ("D:\游戏\..." is GBK): the archive is opened through libzip's ANSI file source instead.
+zip_t* OpenArchive(const std::string& package) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_t* archive = nullptr;
+  if (zip_source_t* source = zip_source_win32a_create(package.c_str(), 0, -1, &error)) {
+    archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) zip_source_free(source);  // on success the archive owns the source
+  }
+  zip_error_fini(&error);
+  return archive;
+}
 }  // namespace
 
 bool UnpackPackage(const std::string& package, const std::string& folder) {
-  int error = 0;
-  std::unique_ptr<zip_t, ZipArchiveCloser> archive(zip_open(package.c_str(), ZIP_RDONLY, &error));
+  std::unique_ptr<zip_t, ZipArchiveCloser> archive(OpenArchive(package));
   if (!archive) return false;
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (!PackageIsBounded(archive.get(), count, folder)) return false;

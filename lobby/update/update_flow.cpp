@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
+
 #include "common/profile_file_read.h"
 #include "common/win_handles.h"
 #include "lobby/update/file_bytes.h"
@@ -169,14 +171,19 @@ bool ShellRemove(const std::string& path) {
   return ::SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
 }
 
-bool StartNewLobby() {
+bool StartNewLobby(const std::string& folder) {
+  const std::string lobby = folder + "VantoGame.exe";
+  char self[16];
+  std::snprintf(self, sizeof(self), "%lu", ::GetCurrentProcessId());
+  ::SetEnvironmentVariableA(kReplacedLobbyVariable, self);
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_FORCEONFEEDBACK;
   PROCESS_INFORMATION process = {};
-  if (!::CreateProcessA("VantoGame.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-    return false;
+  const bool started = ::CreateProcessA(lobby.c_str(), nullptr, nullptr, nullptr, FALSE, 0,
+                                        nullptr, folder.c_str(), &startup, &process) != FALSE;
+  ::SetEnvironmentVariableA(kReplacedLobbyVariable, nullptr);  // for the new lobby only
+  if (!started) return false;
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return true;

@@ -64,9 +64,11 @@ bool ShellRemove(const std::string& path);
 // report success for a copy that a full disk cut short.
 bool ShellCopyWhole(const std::string& source, const std::string& destinationFolder);
 
-// Starts the new lobby after a successful update: "VantoGame.exe" of the current directory
-// (the program folder), without command line.
-bool StartNewLobby();
+// Starts the new lobby after a successful update: "VantoGame.exe" of the program folder
+// `folder` (with its trailing backslash), without command line. It is told this process's id
+// (kReplacedLobbyVariable), so that it waits for this lobby to end before it looks for a
+// running one.
+bool StartNewLobby(const std::string& folder);
 
 class CUpdateFlow {
  public:

@@ -27,6 +27,10 @@ struct UpdatePaths {
 // A mirror URL of the catalogue counts only when it is longer than 7 characters.
 inline bool IsUsableMirrorUrl(const std::string& url) { return url.size() > 7; }
 
+// Environment variable the updated lobby is started with: the process id of the lobby that
+// installed it, which is still closing its window (start-up waits for it to end).
+constexpr const char kReplacedLobbyVariable[] = "VantoGame_ReplacedLobby";
+
 // Smallest download that can be a package (smaller answers are error pages).
 constexpr unsigned long kMinimumPackageSize = 40960;
 // The package holds two programs and the skins; a mirror sending more than this is broken.

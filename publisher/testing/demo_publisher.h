@@ -32,6 +32,17 @@ inline std::string DemoSignature(const std::string& catalogue) {
   return SignCatalogue(catalogue, DemoPublisherSeed());
 }
 
+// Serves `catalogue`, signed by the demo publisher, on mirror `mirror` (1 to 3) of the local
+// publisher server whose root is `root` (as Wine sees it, with a trailing backslash).
+inline void ServeSignedCatalogue(const std::string& root, int mirror, const std::string& catalogue) {
+  const std::string folder = root + "mirror" + std::to_string(mirror);
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ::CreateDirectoryA((folder + "\\plmtest").c_str(), nullptr);
+  ::CreateDirectoryA((folder + "\\plmtest\\VantoGame").c_str(), nullptr);
+  std::ofstream(folder + "\\plmtest\\VantoGame\\VTConfig.ini", std::ios::binary) << catalogue;
+  std::ofstream(folder + "\\plmtest\\VantoGame\\VTConfig.ini.sig", std::ios::binary) << DemoSignature(catalogue);
+}
+
 // False when the lobby was built with a publisher key of its own: then nothing signed here is
 // believed by it.
 inline bool LobbyTrustsDemoKey() {

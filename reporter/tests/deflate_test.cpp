@@ -67,6 +67,19 @@ TEST(Deflate, InflatesToTheInputForEveryKindAndSize) {
   }
 }
 
+// Inputs that cross the compressor's chunks, its pieces and its window, at every way of
+// parsing: a bad match anywhere shows as a difference after inflating.
+TEST(Deflate, EveryLevelAcrossChunksAndWindows) {
+  const std::vector<std::uint8_t> inputs[] = {testing::ReportText(600000, 4), testing::LogText(600000, 42),
+                                              testing::DumpLikeBinary(600000, 43)};
+  for (const auto& input : inputs)
+    for (int level : {1, 5, 8, 10, 12}) {
+      const std::vector<std::uint8_t> packed = DeflateBuffer(input.data(), input.size(), level);
+      bool ok = false;
+      EXPECT_TRUE(Inflate(packed, input.size(), &ok) == input && ok) << "level " << level << ", " << input.size();
+    }
+}
+
 TEST(Deflate, TenMegabytesOfEachKind) {
   const std::size_t kSize = 10 * 1024 * 1024;
   ExpectRoundTrip(testing::LogText(kSize, 11), "text 10 MB");
@@ -123,7 +136,7 @@ TEST(Deflate, FuzzRoundTrip) {
   int runs = 0;
   while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budget) {
     std::vector<std::uint8_t> input = testing::MixedFuzzInput(random, random.Below(4) ? 4000 : 150000);
-    int level = 1 + static_cast<int>(random.Below(9));
+    int level = 1 + static_cast<int>(random.Below(12));
     CDeflater deflater(level);
     std::vector<std::uint8_t> packed;
     std::size_t at = 0;

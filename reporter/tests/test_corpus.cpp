@@ -53,6 +53,78 @@ std::vector<std::uint8_t> LogText(std::size_t size, std::uint64_t seed) {
   return data;
 }
 
+std::vector<std::uint8_t> ReportText(std::size_t size, std::uint64_t seed) {
+  static const char* const kModules[] = {"VantoGame.exe", "ntdll.dll", "kernel32.dll", "user32.dll", "d3d9.dll",
+                                         "Orvanta.exe", "msvcrt.dll", "ws2_32.dll", "dsound.dll", "mshtml.dll"};
+  static const char* const kFunctions[] = {"CGameListWnd::RebuildList", "CClientSkin::LoadSkin", "RenderFrame",
+                                           "CNetClient::OnReceive", "ScriptVM::Call", "CSoundStream::Fill",
+                                           "CMapLoader::ReadTile", "WinMain", "CPlayer::Update", "CUIWindow::Paint"};
+  static const char* const kWords[] = {"the",   "game", "crashed", "when", "I",    "opened", "map",   "after",
+                                       "login", "my",   "screen",  "went", "black", "and",   "sound", "kept",
+                                       "playing", "again", "every", "time", "click", "on",    "shop",  "button"};
+  Random random(seed);
+  std::vector<std::uint8_t> data;
+  data.reserve(size + 4096);
+  char line[512];
+  auto put = [&](int n) { data.insert(data.end(), line, line + n); };
+  while (data.size() < size) {
+    switch (random.Below(5)) {
+      case 0: {  // registers and the exception
+        put(std::snprintf(line, sizeof(line), "Exception code: C0000005 ACCESS_VIOLATION\r\nFault address:  %08X 01:%08X %s\r\n\r\n",
+                          0x00400000u + random.Below(0x80000), random.Below(0x80000), kModules[random.Below(10)]));
+        put(std::snprintf(line, sizeof(line), "Registers:\r\nEAX:%08X\r\nEBX:%08X\r\nECX:%08X\r\nEDX:%08X\r\nESI:%08X\r\nEDI:%08X\r\n"
+                          "CS:EIP:001B:%08X\r\nSS:ESP:0023:%08X  EBP:%08X\r\nFlags:%08X\r\n\r\n",
+                          static_cast<unsigned>(random.Next()), random.Below(256), random.Below(0x10000),
+                          static_cast<unsigned>(random.Next()), 0x0012F000u + random.Below(0x1000),
+                          0x0012F000u + random.Below(0x1000), 0x00400000u + random.Below(0x80000),
+                          0x0012E000u + random.Below(0x2000), 0x0012E000u + random.Below(0x2000), 0x00010246u));
+        break;
+      }
+      case 1: {  // call stack
+        put(std::snprintf(line, sizeof(line), "Call stack:\r\nAddress   Frame     Function            SourceFile\r\n"));
+        const int frames = 4 + static_cast<int>(random.Below(12));
+        for (int f = 0; f < frames; ++f)
+          put(std::snprintf(line, sizeof(line), "%08X  %08X  %s+%X\r\n", 0x00400000u + random.Below(0x80000),
+                            0x0012F000u + random.Below(0x1000), kFunctions[random.Below(10)], random.Below(0x400)));
+        put(std::snprintf(line, sizeof(line), "\r\n"));
+        break;
+      }
+      case 2: {  // module list
+        for (const char* module : kModules)
+          put(std::snprintf(line, sizeof(line), "%08X %08X %-14s %u.%u.%u.%u  C:\\Program Files\\Halvex\\%s\r\n",
+                            0x70000000u + random.Below(0x1000) * 0x10000u, random.Below(0x200000), module,
+                            random.Below(10), random.Below(10), random.Below(3000), random.Below(100), module));
+        break;
+      }
+      case 3: {  // memory around the stack pointer
+        std::uint32_t address = 0x0012F000u + random.Below(0x1000) * 16;
+        for (int row = 0; row < 16; ++row, address += 16) {
+          int n = std::snprintf(line, sizeof(line), "%08X: ", address);
+          for (int b = 0; b < 16; ++b)
+            n += std::snprintf(line + n, sizeof(line) - n, "%02X ", random.Below(4) ? random.Below(16) : random.Below(256));
+          n += std::snprintf(line + n, sizeof(line) - n, "\r\n");
+          put(n);
+        }
+        break;
+      }
+      default: {  // inventory lines and the player's comment
+        put(std::snprintf(line, sizeof(line), "CPU: Intel(R) Core(TM)2 Duo CPU E%u @ %u.%02uGHz\r\nMemory: %u MB\r\n"
+                          "Display: NVIDIA GeForce %u00 GT %ux%u %u bit\r\nDirectX: 9.0c (4.09.0000.0904)\r\n",
+                          6000 + random.Below(2000), 2 + random.Below(2), random.Below(100), 512u << random.Below(4),
+                          6 + random.Below(4), 800 + 224 * random.Below(3), 600 + 168 * random.Below(3), 16u << random.Below(2)));
+        int n = std::snprintf(line, sizeof(line), "Comment: ");
+        const int words = 5 + static_cast<int>(random.Below(20));
+        for (int w = 0; w < words; ++w) n += std::snprintf(line + n, sizeof(line) - n, "%s ", kWords[random.Below(24)]);
+        n += std::snprintf(line + n, sizeof(line) - n, "\r\n\r\n");
+        put(n);
+        break;
+      }
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
 std::vector<std::uint8_t> DumpLikeBinary(std::size_t size, std::uint64_t seed) {
   Random random(seed);
   std::vector<std::uint8_t> data;

@@ -27,6 +27,9 @@ class Random {
 std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint64_t seed);
 // Log lines with timestamps, levels, module names, paths and numbers.
 std::vector<std::uint8_t> LogText(std::size_t size, std::uint64_t seed);
+// The text of crash reports: descriptions with registers, call stacks and module lists, memory
+// dumps in hexadecimal, system inventories and players' comments.
+std::vector<std::uint8_t> ReportText(std::size_t size, std::uint64_t seed);
 // A minidump-like image: headers, tables of addresses, module names in UTF-16, stack memory,
 // zero-filled runs and some packed data.
 std::vector<std::uint8_t> DumpLikeBinary(std::size_t size, std::uint64_t seed);

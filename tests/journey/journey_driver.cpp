@@ -18,8 +18,11 @@
 //   about                     right click on the title bar, the window menu's last entry: the
 //                             About box; close-about presses its 确定
 //   crash                     make the lobby fault; waits for Tellback's dialog
+//   crash-in-code             the same, the fault inside the lobby's own code: its exported
+//                             tSetCPPException called with an unreadable text
 //   report-send CONTACT       enter the contact, press send, wait for the answer's message box
 //   press-box                 press the message box's button; waits for Tellback to end
+//   dismiss-box               press the message box's button; waits for the box to close
 //   launcher-log PATH         check a stand-in launcher's log: token (1 when its last argument
 //                             is today's launch token) and folder
 // The exit status is 0 when the command reached its state, 1 otherwise (with error= lines).
@@ -27,6 +30,7 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -382,14 +386,39 @@ std::string StaticTexts(HWND dialog) {
   return text;
 }
 
-bool Crash() {
+// Where the lobby process `id` has its exported `name`: the export's offset in the program
+// file, added to the base the program is loaded at in that process. Null when not found.
+LPTHREAD_START_ROUTINE RemoteExport(DWORD id, const char* name) {
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, id);
+  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  MODULEENTRY32 program{};
+  program.dwSize = sizeof(program);
+  const bool found = ::Module32First(snapshot, &program);
+  ::CloseHandle(snapshot);
+  if (!found) return nullptr;
+  HMODULE image = ::LoadLibraryExA(program.szExePath, nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  if (!image) return nullptr;
+  FARPROC local = ::GetProcAddress(image, name);
+  const std::uintptr_t offset = local ? reinterpret_cast<std::uintptr_t>(local) - reinterpret_cast<std::uintptr_t>(image) : 0;
+  ::FreeLibrary(image);
+  if (!local) return nullptr;
+  return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<std::uintptr_t>(program.modBaseAddr) + offset);
+}
+
+bool Crash(bool inOwnCode) {
   HWND lobby = RunningLobby();
   if (!lobby) return false;
   const DWORD id = ProcessOf(lobby);
   HANDLE process = ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, id);
   if (!process) return Fail("lobby process not opened");
-  // A thread that starts at address 0 faults at once, inside the lobby.
-  HANDLE thread = ::CreateRemoteThread(process, nullptr, 0, nullptr, nullptr, 0, nullptr);
+  // A thread that starts at address 0 faults at once, inside the lobby; one that starts at
+  // tSetCPPException with the text pointer 1 faults while the lobby's code reads that text.
+  LPTHREAD_START_ROUTINE start = nullptr;
+  if (inOwnCode && !(start = RemoteExport(id, "_Z16tSetCPPExceptionPKc"))) {
+    ::CloseHandle(process);
+    return Fail("tSetCPPException not found in the lobby");
+  }
+  HANDLE thread = ::CreateRemoteThread(process, nullptr, 0, start, reinterpret_cast<LPVOID>(1), 0, nullptr);
   if (thread) ::CloseHandle(thread);
   const bool ended = ::WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
   DWORD code = 0;
@@ -414,6 +443,13 @@ bool ReportSend(const std::string& contact) {
   if (!box) return Fail("no answer");
   Put("answer", StaticTexts(box));
   return true;
+}
+
+bool DismissBox() {
+  HWND box = ReporterBox(5000);
+  if (!box) return Fail("no message box");
+  Press(box, IDOK);
+  return WaitFor(10000, [&] { return !::IsWindow(box); }) || Fail("the message box stayed open");
 }
 
 bool PressBox() {
@@ -515,7 +551,9 @@ bool Run(const std::vector<std::string>& args) {
   }
   if (command == "about") return About();
   if (command == "close-about") return CloseAbout();
-  if (command == "crash") return Crash();
+  if (command == "crash") return Crash(false);
+  if (command == "crash-in-code") return Crash(true);
+  if (command == "dismiss-box") return DismissBox();
   if (command == "report-send") return ReportSend(arg(1));
   if (command == "press-box") return PressBox();
   if (command == "launcher-log") return LauncherLog(arg(1));

@@ -32,6 +32,7 @@ class Recorder : public ui::CWindowImpl<Recorder> {
   static const char* GetWndClassName() { return "VantoTestRecorder"; }
   BEGIN_MSG_MAP(Recorder)
     MESSAGE_RANGE_HANDLER_EX(WM_MOUSEFIRST, WM_MOUSELAST, OnRecord)
+    MESSAGE_RANGE_HANDLER_EX(WM_KEYFIRST, WM_KEYLAST, OnRecord)
     MESSAGE_RANGE_HANDLER_EX(WM_USER, 0x7FFF, OnRecord)
   END_MSG_MAP()
   LRESULT OnRecord(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -105,7 +106,9 @@ TEST(PageFilterRules, Table) {
       {WM_MOUSEWHEEL, {300, 300}, false, true, A::kSwallow},    // still loading
       {WM_MOUSEWHEEL, {300, 300}, true, false, A::kSwallow},    // nobody to scroll
       {WM_LBUTTONDOWN, {300, 300}, true, true, A::kPass},
-      {WM_KEYDOWN, {0, 0}, false, false, A::kPass},
+      {WM_KEYDOWN, {0, 0}, false, false, A::kKeyToPage},
+      {WM_CHAR, {0, 0}, true, true, A::kKeyToPage},
+      {WM_SYSKEYDOWN, {0, 0}, true, false, A::kKeyToPage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "message " << c.msg << " at " << c.point.x << "," << c.point.y);
@@ -159,6 +162,33 @@ TEST_F(PageHost, FilterActsOnMessagesForWindowsInsideThePage) {
   other.PostMessage(WM_MBUTTONDOWN, 0, 0);
   PumpMessages();
   EXPECT_EQ(other.Count(WM_MBUTTONDOWN), 1);
+}
+
+// The lobby's dialogs run their messages through the dialog manager, which takes Tab, Enter and
+// Esc for itself: keys for the page must reach it first (its fields, Tab between them, Enter
+// in a form), and must not close or move anything around it.
+TEST_F(PageHost, KeysForThePageGetPastTheDialogManager) {
+  auto pumpLikeADialog = [this] {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (::IsDialogMessageA(page, &msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  };
+  for (WPARAM key : {WPARAM(VK_TAB), WPARAM(VK_RETURN), WPARAM(VK_ESCAPE), WPARAM(VK_DELETE)}) {
+    SCOPED_TRACE(key);
+    inner.received.clear();
+    inner.PostMessage(WM_KEYDOWN, key, 1);
+    pumpLikeADialog();
+    EXPECT_EQ(inner.Count(WM_KEYDOWN), 1);
+  }
+  // Typing reaches the page's window as characters.
+  inner.received.clear();
+  inner.PostMessage(WM_KEYDOWN, 'A', 1);
+  pumpLikeADialog();
+  EXPECT_EQ(inner.Count(WM_CHAR), 1);
+  EXPECT_TRUE(::IsWindow(page));
 }
 
 TEST_F(PageHost, ReportsToThePaneAndStartsTheGameOnStartgame) {
@@ -216,6 +246,115 @@ TEST_F(PageHost, ReportsToThePaneAndStartsTheGameOnStartgame) {
   page.Navigate("");
   page.ScrollTo(0, 100);
   page.ScrollTo(-5, 1 << 30);
+}
+
+// The control holds the site and the click receiver as long as it pleases: after the dialog
+// has gone they live on and answer without it, until the control lets go of them.
+TEST(PageSite, LivesAsLongAsTheControlHoldsIt) {
+  Recorder parent;
+  ASSERT_TRUE(parent.Create(nullptr, RECT{0, 0, 300, 300}, "parent", WS_POPUP));
+  auto* page = new CVTHtmlDlg;
+  ASSERT_TRUE(page->Create(parent));
+  IDispatch* events = page->BrowserEvents();
+  IOleInPlaceSite* inPlace = nullptr;
+  ASSERT_EQ(events->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlace)), S_OK);
+  IDispatch* click = page->StartGameEvents();
+  click->AddRef();
+  HWND window = nullptr;
+  EXPECT_EQ(inPlace->GetWindow(&window), S_OK);
+  EXPECT_EQ(window, page->m_hWnd);
+
+  delete page;
+  window = reinterpret_cast<HWND>(1);
+  EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
+  EXPECT_EQ(window, nullptr);
+  IOleInPlaceFrame* frame = nullptr;
+  RECT position{}, clip{};
+  OLEINPLACEFRAMEINFO info{};
+  info.cb = sizeof(info);
+  EXPECT_EQ(inPlace->GetWindowContext(&frame, nullptr, &position, &clip, &info), E_FAIL);
+  EXPECT_EQ(frame, nullptr);
+  DISPPARAMS none{};
+  EXPECT_EQ(events->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr,
+                           nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(click->Invoke(DISPID_HTMLELEMENTEVENTS2_ONCLICK, IID_NULL, 0, DISPATCH_METHOD, &none,
+                          nullptr, nullptr, nullptr),
+            S_OK);
+  // The control's references were the last ones.
+  EXPECT_EQ(inPlace->Release(), 0u);
+  EXPECT_EQ(click->Release(), 0u);
+  parent.DestroyWindow();
+}
+
+// The page control is told the engine's mode for both names the lobby runs under.
+TEST(BrowserEngine, BothImagesAreNamedWithTheInstalledEnginesMode) {
+  const char kEngine[] = "Software\\Microsoft\\Internet Explorer";
+  const char kFeature[] =
+      "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+  auto readString = [&](const char* name) {
+    bool existed = false;
+    std::string value;
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEngine, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      char buffer[64] = "";
+      DWORD size = sizeof(buffer);
+      existed = ::RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
+                ERROR_SUCCESS;
+      value = buffer;
+      ::RegCloseKey(key);
+    }
+    return std::make_pair(existed, value);
+  };
+  auto writeString = [&](const char* name, const std::pair<bool, std::string>& value) {
+    HKEY key;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEngine, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &key, nullptr),
+              ERROR_SUCCESS);
+    if (value.first)
+      ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.second.c_str()),
+                       static_cast<DWORD>(value.second.size() + 1));
+    else
+      ::RegDeleteValueA(key, name);
+    ::RegCloseKey(key);
+  };
+  auto modeOf = [&](const char* image) {
+    DWORD mode = 0, size = sizeof(mode);
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kFeature, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0ul;
+    if (::RegQueryValueExA(key, image, nullptr, nullptr, reinterpret_cast<BYTE*>(&mode), &size) !=
+        ERROR_SUCCESS)
+      mode = 0;
+    ::RegCloseKey(key);
+    return static_cast<unsigned long>(mode);
+  };
+  auto forget = [&] {
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kFeature, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    ::RegDeleteValueA(key, "VantoGame.exe");
+    ::RegDeleteValueA(key, "VantoGame.bin");
+    ::RegCloseKey(key);
+  };
+  const auto service = readString("svcVersion");
+  const auto version = readString("Version");
+
+  forget();
+  writeString("svcVersion", {true, "11.0.9600.18697"});
+  writeString("Version", {true, "9.11.9600.18697"});
+  RegisterBrowserEmulation();
+  EXPECT_EQ(modeOf("VantoGame.exe"), 11000ul);
+  EXPECT_EQ(modeOf("VantoGame.bin"), 11000ul);
+
+  // An engine older than 8 has nothing better than the control's default.
+  forget();
+  writeString("svcVersion", {false, ""});
+  writeString("Version", {true, "6.0.2900.5512"});
+  RegisterBrowserEmulation();
+  EXPECT_EQ(modeOf("VantoGame.exe"), 0ul);
+
+  forget();
+  writeString("svcVersion", service);
+  writeString("Version", version);
 }
 
 // ---- the new-window request opens the default browser ----

@@ -102,6 +102,20 @@ TEST(GameListRules, ClientGamesInstalledAvailableAndDropped) {
   for (const auto& row : rows) EXPECT_NE(row.text, "无名");
 }
 
+TEST(GameListRules, EachLauncherIsLookedForOnce) {
+  std::vector<CatalogueGame> catalogue;
+  std::vector<LocalGame> locals;
+  for (int i = 0; i < 2000; ++i) catalogue.push_back(Client("g" + std::to_string(i), "C" + std::to_string(i)));
+  for (int i = 999; i >= 0; --i) locals.push_back(Local("l" + std::to_string(i), "c" + std::to_string(i), "x" + std::to_string(i)));
+  int lookups = 0;
+  const auto rows = PlanGameRows(catalogue, locals, [&](const std::string&) { return ++lookups, true; });
+  EXPECT_EQ(lookups, 1000);
+  ASSERT_EQ(rows.size(), 2000u);
+  EXPECT_EQ(rows[0].text, "l0");
+  EXPECT_EQ(rows[999].text, "l999");
+  EXPECT_EQ(rows[1000].text, "g1000");
+}
+
 TEST(GameListRules, NoClientGamesChecksNoLauncher) {
   std::vector<LocalGame> locals = {Local("甲", "PLM", "C:\\gone.exe")};
   const auto rows = PlanGameRows({}, locals, [](const std::string&) { return false; });

@@ -19,9 +19,14 @@ TEST(BrowserCommand, RegisteredCommandsBecomeCommandLines) {
       // Cut at the quoted "%1" first, else at the bare one.
       {"\"C:\\B\\b.exe\" \"%1\"", "http://a", "\"C:\\B\\b.exe\"  http://a"},
       {"C:\\B\\b.exe %1 -x", "https://a", "C:\\B\\b.exe  https://a"},
-      // "-- \"%1\"": the URL after a blank, the "--" turned into one blank.
+      // "-- \"%1\"": the URL after a blank, the "--" turned into one blank; an option that
+      // starts with "--" stays whole (Chrome's and Edge's shell commands).
+      {"\"C:\\C\\chrome.exe\" -- \"%1\"", "http://a", "\"C:\\C\\chrome.exe\"    http://a"},
       {"\"C:\\C\\chrome.exe\" --single-argument -- \"%1\"", "http://a",
-       "\"C:\\C\\chrome.exe\"  single-argument --  http://a"},
+       "\"C:\\C\\chrome.exe\" --single-argument    http://a"},
+      {"\"C:\\E\\msedge.exe\" --single-argument %1", "http://a",
+       "\"C:\\E\\msedge.exe\" --single-argument  http://a"},
+      {"--x b.exe -- %1", "http://a", "--x b.exe    http://a"},
       {"\"C:\\F\\firefox.exe\" -osint -url \"%1\"", "http://a", "\"C:\\F\\firefox.exe\" -osint -url  http://a"},
       // An address holding "--" is not changed.
       {"b.exe \"%1\"", "http://a/x--y", "b.exe  http://a/x--y"},

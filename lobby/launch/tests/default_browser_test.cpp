@@ -95,7 +95,23 @@ TEST_F(DefaultBrowser, UserChoiceWithTheHttpCommand) {
             "\"" + recorder + "\"    http://127.0.0.1/games/a%20page.html");
 }
 
+// The shell's answer for "http" comes first: on Windows 8 and later it is the only one that
+// knows the user's choice. Wine's shell answers with the http key.
+TEST_F(DefaultBrowser, TheShellsHttpCommandComesFirst) {
+  SetDefault(HKEY_CURRENT_USER, kClients, "IEXPLORE.EXE");
+  const std::string ie = "\"" + recorder + "\" -from-clients-key";
+  SetDefault(HKEY_LOCAL_MACHINE, kIeCommand, ie.c_str());
+  const std::string http = "\"" + recorder + "\" --single-argument %1";
+  SetDefault(HKEY_CLASSES_ROOT, kHttpCommand, http.c_str());
+  EXPECT_TRUE(OpenInDefaultBrowser("http://127.0.0.1/a"));
+  std::string recorded = WaitForFile(log);
+  EXPECT_EQ(recorded.substr(0, recorded.find('\n')),
+            "\"" + recorder + "\" --single-argument  http://127.0.0.1/a");
+}
+
+// Without an answer from the shell, the StartMenuInternet keys decide.
 TEST_F(DefaultBrowser, MachineChoiceWhenTheUserHasNone) {
+  SetDefault(HKEY_CLASSES_ROOT, kHttpCommand, nullptr);
   SetDefault(HKEY_CURRENT_USER, kClients, "");
   SetDefault(HKEY_LOCAL_MACHINE, kClients, "IEXPLORE.EXE");
   const std::string command = "\"" + recorder + "\" -nohome";

@@ -66,8 +66,7 @@ class LobbyActions : public ::testing::Test {
     ::GetTempPathA(MAX_PATH, temp);
     folder = std::string(temp) + "vanto_lobby_actions_test\\";
     ::CreateDirectoryA(folder.c_str(), nullptr);
-    shots = WindowsFolderFromEnv("VANTO_BINARY_DIR") + "screenshots\\";
-    ::CreateDirectoryA(shots.c_str(), nullptr);
+    shots = vanto::testing_support::ScreenshotFolder();
   }
   static void TearDownTestSuite() {
     delete skin;
@@ -720,13 +719,7 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
     const std::size_t comma = mirrorList.find(',');
     const std::string mirrorPort = mirrorList.substr(0, comma);
     mirrorList = comma == std::string::npos ? "" : mirrorList.substr(comma + 1);
-    const std::string dir = root + "mirror" + std::to_string(i);
-    ::CreateDirectoryA(dir.c_str(), nullptr);
-    ::CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
-    ::CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
-    std::ofstream(dir + "\\plmtest\\VantoGame\\VTConfig.ini", std::ios::binary) << catalogue;
-    std::ofstream(dir + "\\plmtest\\VantoGame\\VTConfig.ini.sig", std::ios::binary)
-        << test::DemoSignature(catalogue);
+    test::ServeSignedCatalogue(root, i, catalogue);
     servers += "CatalogueMirror" + std::to_string(i) + "=http://127.0.0.1:" + mirrorPort + "\r\n";
   }
   struct Case {
@@ -762,6 +755,8 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
     ::WritePrivateProfileStringA("Game1", "Path", launcher.c_str(), list.c_str());
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, list.c_str());
     ::DeleteFileA((root + "stat.log").c_str());
+    // A slow statistics server: the lobby gives the request two seconds before it ends.
+    std::ofstream(root + "faults.txt", std::ios::binary) << "/stat.html=slow:3000\n";
 
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
@@ -789,7 +784,7 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
     const DWORD ended = ::GetTickCount();
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
-    EXPECT_GE(ended - pressed, 490u) << game.code;
+    EXPECT_GE(ended - pressed, game.statistics ? 1900u : 490u) << game.code;
 
     std::string recorded;
     for (int i = 0; i < 100 && recorded.find('\n') == std::string::npos; ++i) {
@@ -823,6 +818,7 @@ TEST(LobbyGameStart, TheRealLobbyStartsTheLastGameAndEnds) {
       EXPECT_EQ(ReadAll(root + "stat.log"), "") << "no statistics for " << game.code;
     }
   }
+  ::DeleteFileA((root + "faults.txt").c_str());
 }
 
 }  // namespace

@@ -53,8 +53,7 @@ class MainWindowTest : public ::testing::Test {
     ::GetTempPathA(MAX_PATH, temp);
     folder = std::string(temp) + "vanto_main_window_test\\";
     ::CreateDirectoryA(folder.c_str(), nullptr);
-    shots = WindowsFolderFromEnv("VANTO_BINARY_DIR") + "screenshots\\";
-    ::CreateDirectoryA(shots.c_str(), nullptr);
+    shots = vanto::testing_support::ScreenshotFolder();
   }
   static void TearDownTestSuite() {
     delete skin;
@@ -352,6 +351,13 @@ TEST_F(MainWindowTest, ScreenshotsOfBothSkins) {
       }
     }
   }
+}
+
+// Wine shows no "no disk" box either way; the setting itself is what the lobby relies on.
+TEST(LobbyProcess, CriticalErrorsFailQuietly) {
+  const UINT before = ::SetErrorMode(0);
+  CVANTOLobbyShellApp::PrepareProcess();
+  EXPECT_TRUE(::SetErrorMode(before) & SEM_FAILCRITICALERRORS);
 }
 
 }  // namespace

@@ -88,14 +88,8 @@ class Startup : public ::testing::Test {
       std::string port = list.substr(0, list.find(','));
       list = list.find(',') == std::string::npos ? port : list.substr(list.find(',') + 1);
       servers += "CatalogueMirror" + std::to_string(i) + "=http://127.0.0.1:" + port + "\r\n";
-      std::string dir = std::string(root) + "\\mirror" + std::to_string(i);
-      CreateDirectoryA(dir.c_str(), nullptr);
-      CreateDirectoryA((dir + "\\plmtest").c_str(), nullptr);
-      CreateDirectoryA((dir + "\\plmtest\\VantoGame").c_str(), nullptr);
-      const std::string catalogue =
-          "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n";
-      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini", catalogue);
-      WriteAll(dir + "\\plmtest\\VantoGame\\VTConfig.ini.sig", vanto::test::DemoSignature(catalogue));
+      vanto::test::ServeSignedCatalogue(std::string(root) + "\\", i,
+                                        "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=1.0.4.8\r\nCatalogueSerial=1\r\n");
     }
     WriteAll(folder + "Servers.ini", servers);
   }
@@ -201,6 +195,32 @@ TEST_F(Startup, SecondStartOnlyWakesTheFirst) {
   EXPECT_FALSE(IsIconic(hwnd));  // brought back by the wake-up message
   CloseLobby(hwnd);
   CloseHandle(first);
+}
+
+// After an update the old lobby starts the new one while its own window still shows: the new
+// lobby waits for the old one to end rather than wake its dying window and end.
+TEST_F(Startup, UpdatedLobbyWaitsForTheOldOneToEnd) {
+  std::string commandLine = "\"" + WindowsFolderFromEnv("VANTO_BINARY_DIR") +
+                            "lobby\\shell\\tests\\dying_lobby.exe\" \"" +
+                            folder.substr(0, folder.size() - 1) + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION old{};
+  ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             folder.c_str(), &startup, &old));
+  CloseHandle(old.hThread);
+  ASSERT_EQ(WaitForSingleObject(old.hProcess, 15000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(old.hProcess, &code);
+  CloseHandle(old.hProcess);
+  ASSERT_EQ(code, 0u) << "the stand-in could not start the new lobby";
+  HWND hwnd = WaitForWindow(15000);
+  ASSERT_NE(hwnd, nullptr) << "the new lobby ended instead of waiting";
+  HANDLE process = nullptr;
+  std::string image = ImageOfWindowProcess(hwnd, &process);
+  CloseHandle(process);
+  EXPECT_EQ(lstrcmpiA(image.c_str(), (folder + "VantoGame.bin").c_str()), 0) << image;
+  CloseLobby(hwnd);
 }
 
 TEST_F(Startup, StaleCopyWithoutWindowIsEnded) {

@@ -1,5 +1,7 @@
 #include "full_test_skin.h"
 
+#include "common/testing/win_test_support.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,12 +144,8 @@ std::string SaveWindowPicture(HWND window, const std::string& name) {
   if (!::GetWindowRect(window, &rect)) return std::string();
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return std::string();
-  std::string folder = EnvOr("VANTO_BINARY_DIR", ".");
-  for (char& c : folder)
-    if (c == '/') c = '\\';
-  if (folder[0] == '\\') folder = "Z:" + folder;
-  folder += "\\screenshots";
-  ::CreateDirectoryA(folder.c_str(), nullptr);
+  std::string folder = testing_support::ScreenshotFolder();
+  folder.pop_back();
   HDC screen = ::GetDC(nullptr);
   HDC memory = ::CreateCompatibleDC(screen);
   BITMAPINFO info{};

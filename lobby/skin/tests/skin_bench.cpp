@@ -117,6 +117,7 @@ int main() {
   std::printf("  + reading the bmp files            %8.3f ms\n", (jpeg + bmp) * 1e3);
   std::printf("ratio to libjpeg alone               %8.2f (aim: at most 1.3)\n", load / jpeg);
   std::printf("ratio to libjpeg + bmp file reads    %8.2f\n", load / (jpeg + bmp));
+  std::printf("FIGURE skin_load_ms %.2f\nFIGURE skin_decode_ms %.2f\n", load * 1e3, jpeg * 1e3);
 
   int width = 960;
   const double resize = Best(5, 200, [&] {

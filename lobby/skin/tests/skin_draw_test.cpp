@@ -1,5 +1,6 @@
 // Drawing helpers and skinned controls checked on the pixels of memory DCs and real windows.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,20 @@ HBITMAP MakeStrip() {
 }
 }  // namespace
 
+static BOOL CALLBACK CountTooltip(HWND window, LPARAM count) {
+  char name[64] = "";
+  ::GetClassNameA(window, name, sizeof(name));
+  if (::lstrcmpiA(name, TOOLTIPS_CLASSA) == 0) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+// Tooltip windows of this thread.
+static int TooltipWindows() {
+  int count = 0;
+  ::EnumThreadWindows(::GetCurrentThreadId(), CountTooltip, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
 TEST(ButtonEx, StripSizeImagesAndMouse) {
   Parent parent;
   ASSERT_TRUE(parent.Create(nullptr, RECT{0, 0, 200, 100}, "parent", WS_POPUP));
@@ -195,7 +210,7 @@ TEST(ButtonEx, StripSizeImagesAndMouse) {
   const RECT window = button.GetWindowRect();
   EXPECT_EQ(window.right - window.left, 30);
   EXPECT_EQ(window.bottom - window.top, 22);  // 90 / 4, truncated
-  EXPECT_NE(button.Tooltip(), nullptr);
+  const int tooltipsBefore = TooltipWindows();  // the tooltip is made when the mouse first comes
   RECT place{};
   ::GetWindowRect(button, &place);
   ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
@@ -210,6 +225,16 @@ TEST(ButtonEx, StripSizeImagesAndMouse) {
   EXPECT_EQ(shown(), 0);
   button.SendMessage(WM_MOUSEMOVE, 0, At(5, 5));
   EXPECT_EQ(::GetCapture(), button.m_hWnd);  // hovering captures
+  EXPECT_EQ(TooltipWindows(), tooltipsBefore + 1);
+  ASSERT_NE(button.Tooltip(), nullptr);
+  char tip[32] = "";
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = parent.m_hWnd;
+  tool.uId = reinterpret_cast<UINT_PTR>(button.m_hWnd);
+  tool.lpszText = tip;
+  ::SendMessageA(button.Tooltip(), TTM_GETTEXTA, sizeof(tip), reinterpret_cast<LPARAM>(&tool));
+  EXPECT_STREQ(tip, "提示");
   EXPECT_EQ(shown(), 1);
   button.SetLatched(true);
   EXPECT_EQ(shown(), 2);

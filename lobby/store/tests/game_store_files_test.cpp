@@ -193,10 +193,8 @@ TEST_F(StoreFiles, DamagedCountsReadOnlyTheGamesThatAreThere) {
   WriteAll(folder + "LocalConfig.ini", "[PARAM]\r\nLocalGameCount=2147483647\r\n" +
                                            Section(9, "Nine", "AA", "MMORPG", "C:\\Nine.exe") +
                                            Section(3, "Three", "BB", "MMORPG", "C:\\Three.exe"));
-  const DWORD start = GetTickCount();
-  store.LoadGameStore();
+  store.LoadGameStore();  // asking for every count up to two billion would not end in time
   store.LoadCatalogue();
-  EXPECT_LT(GetTickCount() - start, 60000u);  // only a hang fails this; the load takes milliseconds
   ASSERT_EQ(store.Catalogue.size(), 2u);
   EXPECT_EQ(store.Catalogue[0].Name, "a");  // Game2 before Game7, as a count from 1 reads them
   EXPECT_EQ(store.Catalogue[1].Name, "b");

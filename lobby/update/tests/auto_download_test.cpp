@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "lobby/update/tests/publisher_env.h"
@@ -221,6 +222,37 @@ TEST_F(AutoDownloadTest, CancelFromTheOwnerDuringTheBody) {
   download.Reset();  // waits for the worker
   EXPECT_FALSE(FileExists(m_target));
   EXPECT_GT(download.GetSpeed(), -1);
+}
+
+// A server that accepts the request and never answers: the transfer waiting for it ends soon
+// after Cancel, not after WinINet's time-outs. Cancel may come again, and after the end.
+TEST_F(AutoDownloadTest, CancelWhileTheServerNeverAnswers) {
+  Publisher::Get().SetFaults("/gen/101.bin=hold:60\n");
+  CAutoDownload download;
+  ASSERT_TRUE(download.Start(Publisher::Get().Url("/gen/101.bin").c_str(), m_target.c_str(),
+                             this, Record));
+  DWORD cancelled = 0;
+  std::thread user([&] {
+    // Until the request has reached the server; the worker then waits for the answer.
+    for (int i = 0; i < 1000 && Publisher::Get().Read("requests.log").find("/gen/101.bin") ==
+                                    std::string::npos; ++i)
+      ::Sleep(10);
+    ::Sleep(100);
+    cancelled = ::GetTickCount();
+    download.Cancel();
+    download.Cancel();
+  });
+  ASSERT_TRUE(download.Run(true));
+  const DWORD ended = ::GetTickCount();
+  user.join();
+  EXPECT_LT(ended - cancelled, 5000u);
+  EXPECT_EQ(download.GetStatus(), kDownloadCancelled);
+  EXPECT_EQ(m_events.back(), kDownloadCancelled);
+  download.Cancel();
+  download.Reset();
+  EXPECT_EQ(download.GetStatus(), 0);
+  // The same object serves the next file.
+  EXPECT_EQ(Fetch(download, "/gen/2000.bin"), kDownloadComplete);
 }
 
 TEST_F(AutoDownloadTest, SpeedAndRemainingTimeDuringASlowBody) {

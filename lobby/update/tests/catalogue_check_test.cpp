@@ -101,6 +101,20 @@ TEST_F(CatalogueCheckTest, NextMirrorAfterAFailedDownload) {
   EXPECT_EQ(MirrorRequests(), (std::vector<int>{1, 0, 0}));
 }
 
+// Mirror 1 accepts the request and never answers (a captive portal, a broken proxy): after the
+// downloader's time-out the next mirror is asked, long before the held connection is given up.
+TEST_F(CatalogueCheckTest, MirrorThatNeverAnswersGivesWayToTheNext) {
+  MirrorRequests();
+  Publisher::Get().PutOnMirror(1, kRemote, Catalogue("1.0.4.10"));
+  Publisher::Get().PutOnMirror(2, kRemote, Catalogue("1.0.4.8"));
+  Publisher::Get().SetFaults(std::string("mirror1:") + kCataloguePath + "=hold:100\n");
+  const DWORD start = ::GetTickCount();
+  EXPECT_EQ(Check(), kMsgCatalogueCurrent);
+  EXPECT_LT(::GetTickCount() - start, 60000u);
+  EXPECT_EQ(ReadWholeFile(m_folder + "VTConfig.ini"), Catalogue("1.0.4.8"));
+  EXPECT_EQ(MirrorRequests(), (std::vector<int>{1, 1, 0}));
+}
+
 TEST_F(CatalogueCheckTest, InvalidCatalogueEndsTheLoopAndKeepsTheOldFile) {
   struct Case { const char* name; std::string content; const char* fault; } cases[] = {
       {"error page", "", "invalid"},
@@ -188,6 +202,19 @@ TEST_F(CatalogueCheckTest, WorkerSendsOneAnswerToTheWindow) {
   EXPECT_LT(::GetTickCount() - start, 3000u);
   EXPECT_TRUE(AnswerWindow::Answers().empty());
   EXPECT_EQ(ReadWholeFile(m_folder + "VTConfig.ini"), Catalogue("1.0.4.10"));
+
+  // Closing the lobby while a mirror holds the request without answering ends at once too.
+  Publisher::Get().SetFaults(std::string("mirror1:") + kCataloguePath + "=hold:100\n");
+  MirrorRequests();
+  start = ::GetTickCount();
+  {
+    CCatalogueWorker worker;
+    ASSERT_TRUE(worker.Start(window, m_folder, m_mirrors, "1.0.4.8", m_trust));
+    for (int i = 0; i < 500 && MirrorRequests()[0] == 0; ++i) ::Sleep(10);
+    ::Sleep(100);
+  }
+  EXPECT_LT(::GetTickCount() - start, 8000u);
+  EXPECT_TRUE(AnswerWindow::Answers().empty());
   ::DestroyWindow(window);
 }
 

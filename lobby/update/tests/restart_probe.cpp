@@ -1,5 +1,5 @@
-// Stands in for a new lobby in the update tests: records that it ran, and from where, in
-// "restarted.txt" of its current directory.
+// Stands in for a new lobby in the update tests: records that it ran, from where, and which
+// lobby it replaces, in "restarted.txt" of its current directory.
 #include <windows.h>
 
 #include <cstdio>
@@ -7,8 +7,10 @@
 int main() {
   char path[MAX_PATH] = "";
   ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  char replaced[32] = "";
+  ::GetEnvironmentVariableA("VantoGame_ReplacedLobby", replaced, sizeof(replaced));
   if (FILE* f = std::fopen("restarted.txt", "wb")) {
-    std::fputs(path, f);
+    std::fprintf(f, "%s\n%s", path, replaced);
     std::fclose(f);
   }
   return 0;

@@ -223,6 +223,31 @@ TEST_F(UpdateDialogTest, CancelDuringTheDownload) {
   EXPECT_FALSE(FileExists(m_paths.BackupFolder()));
 }
 
+// "取消更新" while the mirror holds the request without answering: the dialog and its update
+// thread end at once, not after WinINet's time-outs.
+TEST_F(UpdateDialogTest, CancelWhileTheMirrorNeverAnswers) {
+  Publisher::Get().SetFaults("/dlg/VantoGame.zip=hold:100\n");
+  DWORD start = 0;
+  {
+    auto owned = Dialog();
+    CUpdateDlg& dialog = *owned;
+    std::thread user([&] {
+      for (int i = 0; i < 1000 && Publisher::Get().Read("requests.log").find("/dlg/VantoGame.zip") ==
+                                      std::string::npos; ++i)
+        ::Sleep(10);
+      ::Sleep(200);
+      start = ::GetTickCount();
+      ::PostMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(CUpdateDlg::kCancelId, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog.m_hWnd, CUpdateDlg::kCancelId)));
+    });
+    EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+    user.join();
+  }  // the dialog's end waits for its update thread
+  EXPECT_LT(::GetTickCount() - start, 8000u);
+  EXPECT_FALSE(CUpdateDlg::Updated());
+  EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "old lobby");
+}
+
 // Both picture buttons say what they do when the mouse rests on them.
 TEST_F(UpdateDialogTest, CloseAndCancelButtonsHaveTheirTooltips) {
   WriteCatalogue(Publisher::Get().Url("/dlg/missing.zip"));

@@ -41,7 +41,12 @@ class UpdateFlowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Publisher::Get().Available()) << "run inside tools/publisher_server.py";
     Publisher::Get().SetFaults("");
-    m_paths.folder = test::FreshFolder("update_flow_program");
+    SetUpProgramIn("update_flow_program");
+  }
+
+  // The present lobby, reporter and skin in a fresh program folder of this name.
+  void SetUpProgramIn(const std::string& name) {
+    m_paths.folder = test::FreshFolder(name);
     m_paths.version = "1.0.4.8";
     WriteWholeFile(m_paths.LobbyExecutable(), "old lobby");
     WriteWholeFile(m_paths.CrashReporter(), "old reporter");
@@ -62,7 +67,7 @@ class UpdateFlowTest : public ::testing::Test {
 
   // Serves `entries` as /pkg/<name>.zip and returns its URL.
   std::string Serve(const std::string& name, const std::vector<PackageEntry>& entries) {
-    std::string local = m_paths.folder + name + ".built.zip";
+    std::string local = name + ".built.zip";
     EXPECT_TRUE(test::WritePackage(local, entries));
     std::string bytes = ReadWholeFile(local);
     ::DeleteFileA(local.c_str());
@@ -132,18 +137,29 @@ TEST_F(UpdateFlowTest, WholeUpdateReplacesLobbyReporterAndSkinAndRestarts) {
   EXPECT_FALSE(FileExists(m_paths.DownloadFile()));
   EXPECT_FALSE(FileExists(m_paths.ExtractionFolder()));
 
-  // The lobby restarts from the new executable of its folder.
-  char previous[MAX_PATH];
-  ::GetCurrentDirectoryA(MAX_PATH, previous);
-  ::SetCurrentDirectoryA(m_paths.folder.c_str());
-  bool started = StartNewLobby();
-  ::SetCurrentDirectoryA(previous);
-  ASSERT_TRUE(started);
+  // The lobby restarts from the new executable of its folder, told which lobby it replaces.
+  ASSERT_TRUE(StartNewLobby(m_paths.folder));
+  char leftOver[16] = "";
+  EXPECT_EQ(::GetEnvironmentVariableA(kReplacedLobbyVariable, leftOver, sizeof(leftOver)), 0u);
   std::string marker = m_paths.folder + "restarted.txt";
   for (int i = 0; i < 500 && ReadWholeFile(marker).empty(); ++i) ::Sleep(20);
   std::string ranFrom = ReadWholeFile(marker);
   ASSERT_FALSE(ranFrom.empty());
-  EXPECT_EQ(_stricmp(ranFrom.c_str(), m_paths.LobbyExecutable().c_str()), 0) << ranFrom;
+  EXPECT_EQ(_stricmp(ranFrom.c_str(), (m_paths.LobbyExecutable() + "\n" +
+                                        std::to_string(::GetCurrentProcessId())).c_str()), 0)
+      << ranFrom;
+}
+
+// "D:\游戏\...", the usual place of our players' lobbies: every path, the package's too, is
+// in the system code page.
+TEST_F(UpdateFlowTest, ProgramFolderWithChineseName) {
+  SetUpProgramIn("update_flow_游戏 大厅");
+  std::string url = Serve("chinese", GoodEntries());
+  ASSERT_EQ(RunUpdate({url}), UpdateResult::kSucceeded);
+  EXPECT_EQ(ReadWholeFile(m_paths.LobbyExecutable()), "new lobby");
+  EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "new reporter");
+  EXPECT_EQ(ReadWholeFile(m_paths.SkinFolder() + "\\Default\\Skin.ini"), "new skin");
+  EXPECT_EQ(ReadWholeFile(m_paths.folder + "Patch\\1.0.4.8\\VantoGame.exe.bak"), "old lobby");
 }
 
 TEST_F(UpdateFlowTest, FailureAtEachStepRestoresTheLobbyAndSkin) {
