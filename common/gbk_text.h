@@ -9,6 +9,11 @@ namespace vanto {
 // A byte from 0x81 to 0xFE starts a two-byte GBK character.
 inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+// A byte that can end a two-byte GBK character (0x40 to 0xFE but 0x7F). A lead byte followed by
+// anything else is no character: the system converts the two bytes one by one, so a '/' or '.'
+// after a lead byte is a separator or a dot of the path. Rules that guard paths use this.
+inline bool IsGbkTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
 // Length in bytes of the longest prefix of `text` that is at most `maxBytes` long and does not
 // end inside a two-byte character.
 std::size_t GbkSafePrefixLength(const std::string& text, std::size_t maxBytes);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "reporter/kept_reports.h"
+
 namespace vanto {
 
 namespace {
@@ -298,6 +300,13 @@ void CTellbackDlg::BuildReportIfNeeded() {
   if (!m_zipPath.empty()) return;
   m_attachText = ReadAttachText();
   m_zipPath = BuildReport(m_silent, &m_attachText);
+  // Kept before anything is sent: whatever happens to the upload or to this program, the
+  // next lobby start delivers it.
+  if (!m_zipPath.empty() && !m_handOff.disableSend) m_kept = KeepReport();
+}
+
+std::shared_ptr<CKeptReport> CTellbackDlg::KeepReport() {
+  return KeepTellbackReport(m_zipPath, m_attachText, m_smallInfoText, m_codePage);
 }
 
 std::string CTellbackDlg::BuildReport(bool silent, std::string* attachText) {
@@ -332,7 +341,18 @@ DWORD WINAPI UploadThread(void* parameter) {
 
 bool CTellbackDlg::StartUpload() {
   auto job = std::make_shared<UploadJob>();
-  job->upload = MakeUploader();
+  std::function<int()> upload = MakeUploader();
+  std::shared_ptr<CKeptReport> kept = m_kept;
+  // The player's retries in this dialog count as one attempt of the kept report.
+  const bool countAttempt = !m_keptAttemptCounted;
+  m_keptAttemptCounted = true;
+  job->upload = [upload, kept, countAttempt]() {
+    if (kept && countAttempt) kept->MarkAttempt(KeptReportClock());
+    const int bugNumber = upload();
+    // Delivered: the kept copy goes, and is never sent again.
+    if (bugNumber >= 0 && kept) kept->MarkDelivered(bugNumber);
+    return bugNumber;
+  };
   auto* run = new std::function<void()>([job]() {
     int bugNumber = -1;
     try {

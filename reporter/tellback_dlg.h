@@ -122,6 +122,9 @@ class CTellbackDlg : public ui::CDialogImpl<CTellbackDlg> {
   virtual std::string BuildReport(bool silent, std::string* attachText);
   // Made on the dialog thread, run on the upload thread: must not touch the dialog.
   virtual std::function<int()> MakeUploader();
+  // A copy of the built archive kept until it is delivered (null: not kept). Not called when
+  // the player's settings say reports are not to be sent.
+  virtual std::shared_ptr<CKeptReport> KeepReport();
   virtual void ShowMessage(const std::string& text, const char* caption, UINT flags);
   virtual void StartLinkCommand(const std::string& command);
   // The folder chosen for a saved copy, or empty.
@@ -167,6 +170,8 @@ class CTellbackDlg : public ui::CDialogImpl<CTellbackDlg> {
     std::atomic<int> bugNumber{-1};
   };
   std::shared_ptr<UploadJob> m_uploadJob;
+  std::shared_ptr<CKeptReport> m_kept;
+  bool m_keptAttemptCounted = false;
   HANDLE m_uploadThread = nullptr;
 
   UniqueFont m_linkFont;

@@ -5,6 +5,7 @@
 
 #include "reporter/crash_upload.h"
 #include "reporter/hardware_info.h"
+#include "reporter/kept_reports.h"
 #include "reporter/report_builder.h"
 
 namespace vanto {
@@ -40,6 +41,16 @@ std::string BuildTellbackReport(const TellbackReportInputs& inputs, bool silent,
   CrashReportResult result = BuildCrashReport(report);
   *attachText = result.attachText;
   return result.zipPath;
+}
+
+std::shared_ptr<CKeptReport> KeepTellbackReport(const std::string& zipPath, const std::string& attachText,
+                                                const std::string& smallInfoText, int codePage) {
+  KeptReport fields;
+  fields.smallInfo = smallInfoText;
+  fields.attachText = attachText;
+  fields.codePage = codePage;
+  fields.created = KeptReportClock();
+  return CKeptReport::Keep(KeptReportFolder(ProgramFolder()), zipPath, fields);
 }
 
 int UploadTellbackReport(const std::string& zipPath, const std::string& attachText,

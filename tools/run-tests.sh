@@ -25,6 +25,10 @@ status=0
 echo "== native tests"
 (cd "$BUILD/native" && ctest --output-on-failure -j "$JOBS") || status=1
 
+# Every fuzzing target: its seeds and regressions, then a few seconds of fuzzing each
+# (tools/run-fuzzers.sh SECONDS runs them longer).
+VANTO_BUILD_ROOT="$BUILD" "$ROOT/tools/run-fuzzers.sh" "${VANTO_FUZZ_SECONDS:-5}" || status=1
+
 echo "== Windows tests under Wine"
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 export VANTO_BUILD_DIR="$BUILD/win"

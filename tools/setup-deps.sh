@@ -33,6 +33,9 @@ PACKAGES=(
   # The crash server (Debian's own Python) and its tests; addr2line for the symbolisation.
   python3-flask python3-waitress python3-psycopg2 python3-pytest python3-selenium
   chromium chromium-driver postgresql-15 binutils-mingw-w64-i686
+  # Fuzzing (clang and libFuzzer) and the native libraries the fuzzing targets read with.
+  libjpeg-dev
+  clang-14 libfuzzer-14-dev libzip-dev
 )
 
 missing_packages() {

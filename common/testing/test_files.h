@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace vanto {
 namespace test_files {
@@ -39,6 +44,21 @@ inline std::string WindowsFolderFromEnv(const char* name) {
   if (!path.empty() && path.back() != '\\') path += '\\';
   return path;
 }
+
+#ifdef _WIN32
+// Names of the files (not folders) of `folder` (with its trailing backslash) matching `pattern`.
+inline std::vector<std::string> FileNamesIn(const std::string& folder, const char* pattern = "*") {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = ::FindFirstFileA((folder + pattern).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+  } while (::FindNextFileA(find, &data));
+  ::FindClose(find);
+  return names;
+}
+#endif
 
 }  // namespace test_files
 }  // namespace vanto

@@ -152,6 +152,12 @@
 // BOOL func(HWND sender, COPYDATASTRUCT*)
 #define MSG_WM_COPYDATA(func) VANTO_MSG_BEGIN(WM_COPYDATA) \
   lResult = func(reinterpret_cast<HWND>(wParam), reinterpret_cast<PCOPYDATASTRUCT>(lParam)); VANTO_MSG_END()
+// BOOL func(UINT source, UINT logOff): may the session end
+#define MSG_WM_QUERYENDSESSION(func) VANTO_MSG_BEGIN(WM_QUERYENDSESSION) \
+  lResult = func(static_cast<UINT>(wParam), static_cast<UINT>(lParam)); VANTO_MSG_END()
+// void func(BOOL ending, UINT logOff)
+#define MSG_WM_ENDSESSION(func) VANTO_MSG_BEGIN(WM_ENDSESSION) \
+  func(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); VANTO_MSG_END()
 // void func(UINT id, POINT) for WM_SYSCOMMAND (id already masked with 0xFFF0)
 #define MSG_WM_SYSCOMMAND(func) VANTO_MSG_BEGIN(WM_SYSCOMMAND) \
   func(static_cast<UINT>(wParam) & 0xFFF0, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); VANTO_MSG_END()

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "lobby/shell/kept_report_sender.h"
 #include "lobby/skin/client_skin.h"
 #include "lobby/store/game_store.h"
 
@@ -41,6 +42,16 @@ class CVANTOLobbyShellApp {
   HWND MainWindow() const { return m_mainWindow; }
   void SetMainWindow(HWND hwnd) { m_mainWindow = hwnd; }
 
+  // Writes the player's game list now (every change of it calls this). A save that fails is
+  // told once per run: through the main window (posted, so the change that caused it ends
+  // first) or, without one, at once.
+  bool SaveGameList();
+  // Shows the notice that the list could not be saved, unless it was shown already.
+  void ShowListNotSavedNotice(HWND owner);
+  // Starts sending the crash reports kept from earlier runs (after the catalogue step).
+  void StartKeptReportSender() { m_keptReports.Start(m_programFolder); }
+  CKeptReportSender& KeptReports() { return m_keptReports; }
+
  private:
   // Each step returns false when the start-up ends there (no window, nothing saved).
   // The first: waits for a lobby this one replaces after an update, then wakes a running
@@ -60,6 +71,9 @@ class CVANTOLobbyShellApp {
   bool m_runningOnVistaOrLater = false;
   HANDLE m_instanceMutex = nullptr;
   HWND m_mainWindow = nullptr;
+  CKeptReportSender m_keptReports;
+  bool m_listNoticeShown = false;
+  bool m_listNoticePending = false;
 };
 
 // Lobby version handed to the version check, the update backups and the crash capture.

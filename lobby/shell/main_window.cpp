@@ -347,6 +347,9 @@ void CVANTOLobbyShellDlg::CompleteCatalogue() {
   MarkStartup(StartupStep::ListFilled);
   store.DeleteInstallerMarker();
   m_catalogueCompleted = true;
+  // The catalogue step has ended (with or without a new catalogue): the network is the
+  // reports' now.
+  m_app.StartKeptReportSender();
 }
 
 void CVANTOLobbyShellDlg::StartNewLobbyAndClose() {
@@ -440,7 +443,7 @@ void CVANTOLobbyShellDlg::OnSkinButton() {
 
 bool CVANTOLobbyShellDlg::ChangeSkin(const std::string& folder) {
   if (!m_skin->LoadSkin(folder)) return false;
-  m_app.Store().DefSkin = folder;
+  m_app.Store().SetDefSkin(folder);
   // What the pane shows comes back in the new layout: the pressed tab's page, else the page
   // it showed (the selected game's, as a rebuilt list selects it again).
   const int tab = m_currentTab;
@@ -503,6 +506,21 @@ void CVANTOLobbyShellDlg::CloseLobby(INT_PTR result) {
 }
 
 void CVANTOLobbyShellDlg::OnClose() { CloseLobby(IDCANCEL); }
+
+// Windows is logging off or shutting down: the process may end without the save at exit.
+BOOL CVANTOLobbyShellDlg::OnQueryEndSession(UINT, UINT) {
+  m_app.SaveGameList();
+  return TRUE;
+}
+
+void CVANTOLobbyShellDlg::OnEndSession(BOOL ending, UINT) {
+  if (ending) m_app.SaveGameList();
+}
+
+LRESULT CVANTOLobbyShellDlg::OnListNotSaved(UINT, WPARAM, LPARAM) {
+  m_app.ShowListNotSavedNotice(m_hWnd);
+  return 0;
+}
 
 void CVANTOLobbyShellDlg::OnDestroy() {
   // The worker may be sending its answer: waiting handles it before the window goes.

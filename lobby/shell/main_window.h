@@ -56,6 +56,8 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   static constexpr UINT kMsgUpdateNeeded = WM_USER + 20484;             // 21508
   static constexpr UINT kMsgUpdateFailed = WM_USER + 20486;             // 21510
   static constexpr UINT kMsgCatalogueDownloadFailed = WM_USER + 20488;  // 21512
+  // Posted by the application when the game list could not be written.
+  static constexpr UINT kMsgListNotSaved = WM_APP + 1;
 
   explicit CVANTOLobbyShellDlg(CVANTOLobbyShellApp& app);
   ~CVANTOLobbyShellDlg() override;
@@ -99,6 +101,9 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
     MSG_WM_LBUTTONDBLCLK(OnDoubleClick)
     MSG_WM_ACTIVATEAPP(OnActivateApp)
     MSG_WM_SYSCOMMAND(OnSysCommand)
+    MSG_WM_QUERYENDSESSION(OnQueryEndSession)
+    MSG_WM_ENDSESSION(OnEndSession)
+    MESSAGE_HANDLER_EX(kMsgListNotSaved, OnListNotSaved)
     MESSAGE_HANDLER_EX(CTitleBarWnd::kCloseMessage, OnTitleMessage)
     MESSAGE_HANDLER_EX(CTitleBarWnd::kMaximiseMessage, OnTitleMessage)
     MESSAGE_HANDLER_EX(CTitleBarWnd::kMinimiseMessage, OnTitleMessage)
@@ -124,6 +129,9 @@ class CVANTOLobbyShellDlg : public ui::CDialogImpl<CVANTOLobbyShellDlg>, public 
   void OnDoubleClick(UINT, POINT) { ToggleMaximise(true); }
   void OnActivateApp(BOOL active, DWORD threadId);
   void OnSysCommand(UINT id, POINT point);
+  BOOL OnQueryEndSession(UINT source, UINT logOff);
+  void OnEndSession(BOOL ending, UINT logOff);
+  LRESULT OnListNotSaved(UINT, WPARAM, LPARAM);
   LRESULT OnTitleMessage(UINT msg, WPARAM, LPARAM);
   LRESULT OnCatalogueMessage(UINT msg, WPARAM, LPARAM);
   void OnCommand(UINT code, int id, HWND control);

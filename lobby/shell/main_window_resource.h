@@ -2,3 +2,4 @@
 #pragma once
 
 #define IDD_ABOUTBOX 100
+#define IDD_LIST_NOT_SAVED 101

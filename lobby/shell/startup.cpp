@@ -10,6 +10,7 @@
 #include "common/server_config.h"
 #include "common/startup_timeline.h"
 #include "lobby/launch/process_tools.h"
+#include "lobby/shell/list_save_notice.h"
 #include "lobby/shell/lobby_app.h"
 #include "lobby/shell/main_window.h"
 #include "lobby/shell/startup_rules.h"
@@ -193,6 +194,33 @@ bool CVANTOLobbyShellApp::LoadSkin(const std::string& skinName) {
   return m_skin.LoadSkin(m_skin.CurrentSkinName());
 }
 
+bool CVANTOLobbyShellApp::SaveGameList() {
+  bool saved = false;
+  for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+    saved = m_store.SaveLocalGameList();
+    // A program that holds the file for a moment (a backup, a virus scanner) is waited for.
+    const DWORD error = m_store.LastSaveError();
+    if (saved || (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)) break;
+    ::Sleep(50);
+  }
+  if (saved || m_listNoticeShown) return saved;
+  if (!m_mainWindow) {
+    ShowListNotSavedNotice(nullptr);
+  } else if (!m_listNoticePending) {
+    m_listNoticePending = true;
+    ::PostMessageA(m_mainWindow, CVANTOLobbyShellDlg::kMsgListNotSaved, 0, 0);
+  }
+  return false;
+}
+
+void CVANTOLobbyShellApp::ShowListNotSavedNotice(HWND owner) {
+  m_listNoticePending = false;
+  if (m_listNoticeShown) return;
+  m_listNoticeShown = true;
+  CListNotSavedNoticeDlg notice;
+  notice.DoModal(owner);
+}
+
 void CVANTOLobbyShellApp::RunMainWindow() {
   CVANTOLobbyShellDlg mainWindow(*this);
   mainWindow.DoModal(nullptr);
@@ -219,9 +247,14 @@ int CVANTOLobbyShellApp::Run() {
     return 0;
   }
   MarkStartup(StartupStep::SkinLoaded);
+  // From here on every change of the list is written at once; a crash loses nothing.
+  if (m_store.ChangedWhileLoading()) SaveGameList();
+  m_store.SetChangeListener([this] { SaveGameList(); });
   InstallUpdateHooks(MainWindowHooksForProcess(), m_programFolder);
   RunMainWindow();
-  m_store.SaveLocalGameList();
+  SaveGameList();
+  m_store.SetChangeListener(nullptr);
+  m_keptReports.Stop(2000);
   return 0;
 }
 

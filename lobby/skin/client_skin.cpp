@@ -128,7 +128,13 @@ void CClientSkin::MakePendingPreviews() const {
   for (const PendingPreview& source : pending) {
     UniqueBitmap picture(LoadSkinPicture(source.picturePath));
     if (!picture) continue;
-    const SkinRect& rect = source.rect;
+    // The preview is cut from the picture: a rectangle larger than the picture is cut to it.
+    SkinRect rect = source.rect;
+    const SIZE size = PictureSize(picture.Get());
+    rect.left = std::clamp<std::int32_t>(rect.left, 0, size.cx);
+    rect.top = std::clamp<std::int32_t>(rect.top, 0, size.cy);
+    rect.right = std::clamp<std::int32_t>(rect.right, rect.left, size.cx);
+    rect.bottom = std::clamp<std::int32_t>(rect.bottom, rect.top, size.cy);
     UniqueBitmap preview(CopyPictureRect(picture.Get(), rect.left, rect.top, rect.Width(), rect.Height()));
     if (!preview) continue;
     m_previews.push_back(SkinPreview{source.folderName, preview.Release(), rect.Width(), rect.Height()});
@@ -222,7 +228,10 @@ bool CClientSkin::FindRect(std::string_view name, SkinRect& out) const {
 bool CClientSkin::FindRect(std::string_view name, RECT& out) const {
   SkinRect rect;
   if (!FindRect(name, rect)) return false;
-  out = RECT{rect.left, rect.top, rect.right, rect.bottom};
+  auto clamp = [](std::int32_t value) {
+    return static_cast<LONG>(std::clamp<long>(value, -kMaxWindowCoordinate, kMaxWindowCoordinate));
+  };
+  out = RECT{clamp(rect.left), clamp(rect.top), clamp(rect.right), clamp(rect.bottom)};
   return true;
 }
 

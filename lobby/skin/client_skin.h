@@ -54,7 +54,11 @@ class CClientSkin {
   HBITMAP FindPicture(std::string_view name) const;
   // Leaves `out` untouched and returns false when the name is unknown.
   bool FindRect(std::string_view name, SkinRect& out) const;
+  // For windows and drawing: each value kept within +-kMaxWindowCoordinate, so sizes taken
+  // from it (right - left) never overflow and a hostile skin asks no window or bitmap for
+  // more than the platform's coordinate space.
   bool FindRect(std::string_view name, RECT& out) const;
+  static constexpr long kMaxWindowCoordinate = 32767;
   // A colour record R,G,B,0, or `fallback` when missing.
   COLORREF FindColor(std::string_view name, COLORREF fallback) const;
   // A text of section ParamName (empty when missing).

@@ -1,31 +1,14 @@
 #include "lobby/skin/skin_picture.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <vector>
 
-// libjpeg's header needs FILE and size_t declared first.
-#include <jpeglib.h>
-
 #include "common/win_handles.h"
+#include "lobby/skin/jpeg_decode.h"
 #include "lobby/skin/skin_rules.h"
 
 namespace vanto {
 
 namespace {
-// Pictures above this many pixels are not skin pictures but broken or hostile headers.
-constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
-
-struct JpegErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-void OnJpegError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
-}
-void OnJpegMessage(j_common_ptr) {}  // the lobby has no console and no log
-
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& data) {
   UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -37,98 +20,32 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& data) {
   DWORD read = 0;
   return ::ReadFile(file.Get(), data.data(), size, &read, nullptr) && read == size;
 }
+}  // namespace
 
-// Grey rows are decoded into the first third of their DIB row and spread out in place,
-// from the right so no pixel is overwritten before it is read.
-void ExpandGreyRow(unsigned char* row, JDIMENSION width) {
-  for (JDIMENSION i = width; i-- > 0;) row[3 * i] = row[3 * i + 1] = row[3 * i + 2] = row[i];
-}
-
-#ifndef JCS_EXTENSIONS
-void SwapRedBlue(unsigned char* row, JDIMENSION width) {
-  for (JDIMENSION i = 0; i < width; ++i) std::swap(row[3 * i], row[3 * i + 2]);
-}
-#endif
-
-// Kept free of C++ objects with destructors: libjpeg leaves through longjmp.
-HBITMAP DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& errors,
-                   const unsigned char* data, std::size_t size) {
-  HBITMAP volatile bitmap = nullptr;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
+HBITMAP DecodeJpegPicture(const unsigned char* data, std::size_t size) {
+  HBITMAP bitmap = nullptr;
+  // The picture's rows go straight into a top-down 24-bit DIB section made once the size is known.
+  const bool decoded = DecodeJpegRows(data, size, [&bitmap](unsigned width, unsigned height, std::size_t) {
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = static_cast<LONG>(width);
+    header.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down rows
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 24;
+    header.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HWND active = ::GetActiveWindow();
+    HDC dc = ::GetDC(active);
+    bitmap = ::CreateDIBSection(dc, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ::ReleaseDC(active, dc);
+    return bitmap ? static_cast<unsigned char*>(bits) : nullptr;
+  });
+  if (!decoded) {
     if (bitmap) ::DeleteObject(bitmap);
-    return nullptr;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
-  jpeg_read_header(&info, TRUE);
-  const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
-#ifdef JCS_EXTENSIONS
-  info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-#else
-  info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-#endif
-  jpeg_start_decompress(&info);
-  const JDIMENSION width = info.output_width, height = info.output_height;
-  if (width == 0 || height == 0 || static_cast<unsigned long long>(width) * height > kMaxPixels ||
-      info.output_components != (grey ? 1 : 3)) {
-    jpeg_destroy_decompress(&info);
-    return nullptr;
-  }
-
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  header.bmiHeader.biWidth = static_cast<LONG>(width);
-  header.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down rows
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 24;
-  header.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HWND active = ::GetActiveWindow();
-  HDC dc = ::GetDC(active);
-  bitmap = ::CreateDIBSection(dc, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ::ReleaseDC(active, dc);
-  if (!bitmap || !bits) {
-    jpeg_destroy_decompress(&info);
-    return nullptr;
-  }
-  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
-  unsigned char* const base = static_cast<unsigned char*>(bits);
-  while (info.output_scanline < height) {
-    JSAMPROW rows[8];
-    const JDIMENSION first = info.output_scanline;
-    JDIMENSION count = height - first < 8 ? height - first : 8;
-    for (JDIMENSION i = 0; i < count; ++i) rows[i] = base + (first + i) * stride;
-    const JDIMENSION got = jpeg_read_scanlines(&info, rows, count);
-    for (JDIMENSION i = 0; i < got; ++i) {
-      if (grey) ExpandGreyRow(rows[i], width);
-#ifndef JCS_EXTENSIONS
-      else SwapRedBlue(rows[i], width);
-#endif
-    }
-    if (got == 0) break;
-  }
-  jpeg_finish_decompress(&info);
-  // Truncated or damaged data only raises warnings (libjpeg pads the rest with grey).
-  const bool damaged = errors.base.num_warnings != 0;
-  jpeg_destroy_decompress(&info);
-  if (damaged) {
-    ::DeleteObject(bitmap);
     return nullptr;
   }
   ::GdiFlush();
   return bitmap;
-}
-}  // namespace
-
-HBITMAP DecodeJpegPicture(const unsigned char* data, std::size_t size) {
-  if (!data || size == 0) return nullptr;
-  jpeg_decompress_struct info{};
-  JpegErrorManager errors{};
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = OnJpegError;
-  errors.base.output_message = OnJpegMessage;
-  return DecodeJpeg(info, errors, data, size);
 }
 
 HBITMAP LoadJpegPicture(const std::string& path) {
@@ -139,9 +56,20 @@ HBITMAP LoadJpegPicture(const std::string& path) {
 
 HBITMAP LoadSkinPicture(const std::string& path) {
   switch (PictureKindOf(path)) {
-    case SkinPictureKind::Bitmap:
+    case SkinPictureKind::Bitmap: {
+      // The platform would allocate whatever the header asks for: its size is checked first.
+      unsigned char header[64] = {};
+      DWORD read = 0;
+      UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+      long long width = 0, height = 0;
+      if (!file || !::ReadFile(file.Get(), header, sizeof(header), &read, nullptr) ||
+          !ReadBitmapFileSize(header, read, &width, &height) || !IsAcceptablePictureSize(width, height))
+        return nullptr;
+      file.Reset();
       return static_cast<HBITMAP>(::LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
                                                LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_DEFAULTSIZE));
+    }
     case SkinPictureKind::Jpeg:
       return LoadJpegPicture(path);
     case SkinPictureKind::None:

@@ -1,5 +1,7 @@
 #include "lobby/skin/skin_rules.h"
 
+#include <cstdint>
+
 #include "common/gbk_text.h"
 
 namespace vanto {
@@ -19,6 +21,28 @@ SkinPictureKind PictureKindOf(const std::string& path) {
   return SkinPictureKind::None;
 }
 
+bool IsAcceptablePictureSize(long long width, long long height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
+
+bool ReadBitmapFileSize(const unsigned char* data, std::size_t size, long long* width, long long* height) {
+  auto u16 = [data](std::size_t at) { return static_cast<unsigned>(data[at] | data[at + 1] << 8); };
+  auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | static_cast<std::uint32_t>(u16(at + 2)) << 16); };
+  if (!data || size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+  const std::uint32_t headerSize = u32(14);
+  if (headerSize == 12) {
+    *width = u16(18);
+    *height = u16(20);
+    return true;
+  }
+  if (headerSize < 40 || size < 26) return false;
+  *width = static_cast<std::int32_t>(u32(18));
+  const long long rows = static_cast<std::int32_t>(u32(22));
+  *height = rows < 0 ? -rows : rows;
+  return true;
+}
+
 bool IsCandidateSkinFolder(const std::string& folderName) {
   if (folderName.empty() || folderName[0] == '.') return false;
   return !EqualsIgnoreAsciiCase(folderName, kHiddenSkinFolder);
@@ -28,7 +52,10 @@ bool IsPlainSkinFolderName(const std::string& folderName) {
   if (folderName.empty() || folderName == "." || folderName == "..") return false;
   for (std::size_t i = 0; i < folderName.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(folderName[i]);
-    if (IsGbkLeadByte(c)) {  // the trail byte of a two-byte character may be 0x5C
+    // The trail byte of a two-byte character may be 0x5C; a lead byte before a byte that can
+    // end no character is no character, and what follows it counts alone.
+    if (IsGbkLeadByte(c) && i + 1 < folderName.size() &&
+        IsGbkTrailByte(static_cast<unsigned char>(folderName[i + 1]))) {
       ++i;
       continue;
     }

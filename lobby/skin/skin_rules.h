@@ -18,6 +18,18 @@ enum class SkinPictureKind { None, Bitmap, Jpeg };
 // Decided by the last three characters of the path, in any letter case.
 SkinPictureKind PictureKindOf(const std::string& path);
 
+// Largest picture a skin may hold: 16384 pixels a side and 16 million pixels in all (48 MB
+// as a 24-bit bitmap). A file whose header asks for more is broken or hostile and is not
+// loaded: a 60000 x 60000 header must not make the lobby allocate gigabytes.
+constexpr long long kMaxPictureSide = 16384;
+constexpr long long kMaxPicturePixels = 16ll * 1024 * 1024;
+bool IsAcceptablePictureSize(long long width, long long height);
+
+// Width and height stated by the headers of a BMP file (file header, then a core header of 12
+// bytes or an info header of 40 or more; a negative height is a top-down picture); false when
+// the bytes are no BMP file.
+bool ReadBitmapFileSize(const unsigned char* data, std::size_t size, long long* width, long long* height);
+
 // A folder found under Skin that may be a skin: not starting with '.', not the hidden folder.
 bool IsCandidateSkinFolder(const std::string& folderName);
 

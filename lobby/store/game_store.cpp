@@ -24,7 +24,10 @@ std::string CGameStore::GetLocalGameType(const std::string& path) const {
 }
 
 void CGameStore::RenameLocalGame(const std::string& path, const std::string& newName) {
-  if (auto* game = const_cast<LocalGame*>(FindLocalGame(path))) game->Name = newName;
+  auto* game = const_cast<LocalGame*>(FindLocalGame(path));
+  if (!game || game->Name == newName) return;
+  game->Name = newName;
+  NotifyChanged();
 }
 
 bool CGameStore::ChangeLocalGamePath(const std::string& oldPath, const std::string& newPath) {
@@ -34,7 +37,10 @@ bool CGameStore::ChangeLocalGamePath(const std::string& oldPath, const std::stri
     return false;
   }
   auto* game = const_cast<LocalGame*>(FindLocalGame(oldPath));
-  if (game) game->Path = newPath;
+  if (game) {
+    game->Path = newPath;
+    NotifyChanged();
+  }
   return true;
 }
 
@@ -45,13 +51,17 @@ bool CGameStore::IsNameTakenByOther(const std::string& name, const std::string& 
   return false;
 }
 
-void CGameStore::AddLocalGame(const LocalGame& game) { LocalGames.push_back(game); }
+void CGameStore::AddLocalGame(const LocalGame& game) {
+  LocalGames.push_back(game);
+  NotifyChanged();
+}
 
 bool CGameStore::DeleteLocalGame(const std::string& path) {
   const std::string key = PathKey(path);
   for (auto it = LocalGames.begin(); it != LocalGames.end(); ++it) {
     if (PathKey(it->Path) == key) {
       LocalGames.erase(it);
+      NotifyChanged();
       return true;
     }
   }
@@ -97,6 +107,18 @@ std::string CGameStore::GetSiteURL(int key) {
   if (plain == SiteURLs.end()) return std::string();
   auto max = SiteURLs.find(key + 1);
   return PageVariant(plain->second, max == SiteURLs.end() ? std::string() : max->second);
+}
+
+void CGameStore::SetLastGame(const std::string& path) {
+  if (LastGame == path) return;
+  LastGame = path;
+  NotifyChanged();
+}
+
+void CGameStore::SetDefSkin(const std::string& folder) {
+  if (DefSkin == folder) return;
+  DefSkin = folder;
+  NotifyChanged();
 }
 
 bool CGameStore::TakeNewGameRegistered() {

@@ -41,6 +41,9 @@ class CGameStore {
   void SetMaximisedQuery(std::function<bool()> query) { m_isMaximised = std::move(query); }
   // Shown by ChangeLocalGamePath when another entry already has the new path.
   void SetPathTakenNotice(std::function<void()> notice) { m_pathTakenNotice = std::move(notice); }
+  // Called after every change of what the list file holds (an entry added, renamed, re-pointed
+  // or removed, the last game, the skin choice), so the owner can write the file at once.
+  void SetChangeListener(std::function<void()> listener) { m_changeListener = std::move(listener); }
   // Registry key under HKEY_LOCAL_MACHINE (tests point it elsewhere).
   void SetRegistryKey(const std::string& key) { m_registryKey = key; }
   const std::string& RegistryKey() const { return m_registryKey; }
@@ -63,9 +66,16 @@ class CGameStore {
   void EnsureFlagshipEntry();
   void RegisterInstalledGame();
   void DeleteInstallerMarker();
-  // Writes the whole list anew. The new file is completed beside the old one and only then
-  // replaces it, so a failure on the way leaves the player's previous list intact.
+  // Writes the whole list anew. The new file is completed and flushed beside the old one and
+  // only then replaces it, so a failure or a crash on the way leaves the previous list intact.
+  // A list file that exists but could not be read at start is never replaced (it would lose
+  // the entries that were not read): the save then fails with ERROR_READ_FAULT.
   bool SaveLocalGameList();
+  // GetLastError of the last failed save (ERROR_SUCCESS after a good one).
+  unsigned long LastSaveError() const { return m_lastSaveError; }
+  // True when loading changed the list (a merged previous list, the first-launch name): the
+  // file does not hold it yet.
+  bool ChangedWhileLoading() const { return m_changedWhileLoading; }
 
   // --- Queries and changes (all compare paths and codes by path key) ---
   const LocalGame* FindLocalGame(const std::string& path) const;
@@ -85,7 +95,9 @@ class CGameStore {
   bool TakeNewGameRegistered();
   bool TakeLastGame();
   const std::string& GetLastGame() const { return LastGame; }
-  void SetLastGame(const std::string& path) { LastGame = path; }
+  void SetLastGame(const std::string& path);
+  // The player's skin choice (DefSkin).
+  void SetDefSkin(const std::string& folder);
   // The entry's name, or name(1), name(2) ... until no other entry (other path) has it.
   std::string ChooseFreeName(const std::string& name, const std::string& path) const;
 
@@ -93,12 +105,19 @@ class CGameStore {
 
  private:
   std::string PageVariant(const std::string& plain, const std::string& max);
+  void NotifyChanged() {
+    if (m_changeListener) m_changeListener();
+  }
 
   std::string m_programFolder;
   std::string m_webSite;
   std::string m_registryKey = "Software\\Halvex\\VantoLobby\\";
   std::function<bool()> m_isMaximised;
   std::function<void()> m_pathTakenNotice;
+  std::function<void()> m_changeListener;
+  bool m_listUnreadable = false;
+  bool m_changedWhileLoading = false;
+  unsigned long m_lastSaveError = 0;
 };
 
 }  // namespace vanto

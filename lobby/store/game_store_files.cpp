@@ -1,5 +1,6 @@
 // Loading and saving the game store: files are read once each through the in-memory profile
-// reader, written through the profile functions; the registry values.
+// reader; the player's list is written whole and replaces the old one at once; the registry
+// values.
 #include <windows.h>
 #include <shlwapi.h>
 
@@ -7,11 +8,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/gbk_text.h"
 #include "common/profile_file_read.h"
 #include "common/version.h"
 #include "common/win_handles.h"
 #include "lobby/store/game_store.h"
+#include "lobby/store/local_list_text.h"
+#include "lobby/store/store_readers.h"
 
 namespace vanto {
 
@@ -19,45 +23,23 @@ namespace {
 
 bool FileExists(const std::string& path) { return !path.empty() && ::PathFileExistsA(path.c_str()); }
 
-// Keys of one section (the first occurrence of a key wins) and their values, each read as
-// with a 260-byte buffer. The section is read as into a buffer of the file's size.
-void ReadSection(const CProfileFile& file, const std::string& section, std::size_t fileSize,
-                 std::vector<std::string>* keys, std::map<std::string, std::string>* values) {
-  keys->clear();
-  values->clear();
-  if (fileSize == 0) return;
-  const std::string buffer = file.SectionBuffer(section, fileSize);
-  *keys = ParseSectionKeyNames(buffer.data(), std::min(buffer.size(), fileSize));
-  for (const std::string& key : *keys) (*values)[key] = file.GetString(section, key, kMaxProfileValueBytes + 1);
-}
-
-// Reads sections "Game1" ... "Game<LocalGameCount>" of a local list; calls `accept` for each
-// entry that has exactly the four keys.
-template <class Accept>
-void ReadLocalSections(const CProfileFile& file, std::size_t fileSize, Accept accept) {
-  const int count = static_cast<int>(file.GetInt("PARAM", "LocalGameCount", 0));
-  std::vector<std::string> keys;
-  std::map<std::string, std::string> values;
-  // Sections that do not exist read as empty ones and are skipped.
-  for (int i : NumberedNames(file.SectionNames(), "Game", count)) {
-    ReadSection(file, "Game" + std::to_string(i), fileSize, &keys, &values);
-    LocalGame game;
-    if (MakeLocalGame(keys, values, &game)) accept(game);
-  }
-}
-
-bool WriteString(const std::string& file, const char* section, const char* key,
-                 const std::string& value) {
-  return ::WritePrivateProfileStringA(section, key, value.c_str(), file.c_str()) != FALSE;
-}
-
 // An empty list file holding only the default skin.
 bool CreateEmptyList(const std::string& path) {
-  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  file.Reset();
-  return WriteString(path, "PARAM", "DefSkin", kDefaultSkinName);
+  return ReplaceFileContents(path, "[PARAM]\r\nDefSkin=" + std::string(kDefaultSkinName) + "\r\n").ok;
+}
+
+// Whether an existing file can be read. A file held open by another program (a backup or a
+// virus scanner) usually frees up within moments, so it is asked a few times.
+bool CanReadExistingFile(const std::string& path) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    ::Sleep(100);
+  }
+  return false;
 }
 
 }  // namespace
@@ -79,6 +61,7 @@ std::string CGameStore::LoadGameStore() {
 }
 
 void CGameStore::LoadLocalGameList() {
+  m_listUnreadable = !CanReadExistingFile(LocalListPath());
   std::size_t size = 0;
   const CProfileFile file = ReadProfileFile(LocalListPath(), &size);
   HasLastGame = false;
@@ -88,9 +71,8 @@ void CGameStore::LoadLocalGameList() {
     HasLastGame = LastGame.size() > 4;
     std::unordered_set<std::string> paths;
     for (const LocalGame& game : LocalGames) paths.insert(PathKey(game.Path));
-    ReadLocalSections(file, size, [&](const LocalGame& game) {
-      if (paths.insert(PathKey(game.Path)).second) LocalGames.push_back(game);
-    });
+    for (LocalGame& game : ReadLocalGameSections(file, size))
+      if (paths.insert(PathKey(game.Path)).second) LocalGames.push_back(std::move(game));
   }
   FirstLaunchRename();
 }
@@ -106,6 +88,7 @@ void CGameStore::FirstLaunchRename() {
   for (LocalGame& game : LocalGames) {
     if (game.Type == kFlagshipType) {
       game.Name = "Orvanta之Tessaly";
+      m_changedWhileLoading = true;
       break;
     }
   }
@@ -152,40 +135,30 @@ void CGameStore::ReadPreviousGameList() {
   }
   std::unordered_set<std::string> local;
   for (const LocalGame& game : LocalGames) local.insert(PathKey(game.Path));
-  ReadLocalSections(file, size, [&](const LocalGame& game) {
-    if (!local.count(PathKey(game.Path))) PreviousGames.push_back(game);
-  });
+  for (LocalGame& game : ReadLocalGameSections(file, size))
+    if (!local.count(PathKey(game.Path))) PreviousGames.push_back(std::move(game));
 }
 
 void CGameStore::ImportPreviousGames() {
   std::unordered_set<std::string> local;
   for (const LocalGame& game : LocalGames) local.insert(PathKey(game.Path));
-  for (const LocalGame& game : PreviousGames)
-    if (FileExists(game.Path) && local.insert(PathKey(game.Path)).second) LocalGames.push_back(game);
+  for (const LocalGame& game : PreviousGames) {
+    if (FileExists(game.Path) && local.insert(PathKey(game.Path)).second) {
+      LocalGames.push_back(game);
+      m_changedWhileLoading = true;
+    }
+  }
 }
 
 void CGameStore::LoadCatalogue() {
   std::size_t size = 0;
   const CProfileFile file = ReadProfileFile(CataloguePath(), &size);
   if (size == 0) return;
-  const int count = static_cast<int>(file.GetInt("PARAM", "GameCount", 0));
-  std::vector<std::string> keys;
-  std::map<std::string, std::string> values;
   std::unordered_set<std::string> types;
   for (const CatalogueGame& game : Catalogue) types.insert(PathKey(game.Type));
-  // Names "Game%d" that are missing read as empty and are skipped.
-  for (int i : NumberedNames(file.KeyNames("PARAM"), "Game", count)) {
-    const std::string section = file.GetString("PARAM", "Game" + std::to_string(i), 512);
-    if (section.empty()) continue;
-    ReadSection(file, section, size, &keys, &values);
-    CatalogueGame game;
-    if (MakeCatalogueGame(keys, values, &game) && types.insert(PathKey(game.Type)).second)
-      Catalogue.push_back(std::move(game));
-  }
-  for (const SiteUrlName& url : kSiteUrlNames) {
-    std::string value = file.GetString("URL", url.name, size);
-    if (value.size() > 4) SiteURLs[url.key] = value;
-  }
+  for (CatalogueGame& game : ReadCatalogueSections(file, size))
+    if (types.insert(PathKey(game.Type)).second) Catalogue.push_back(std::move(game));
+  ReadSiteUrls(file, size, &SiteURLs);
 }
 
 void CGameStore::RegisterInstalledGame() {
@@ -212,6 +185,8 @@ void CGameStore::RegisterInstalledGame() {
   game.Group = entry->Group;
   game.Path = launcher;
   LocalGames.push_back(game);
+  // Saved before the marker goes: a crash in between must not lose the game.
+  NotifyChanged();
 }
 
 void CGameStore::DeleteInstallerMarker() {
@@ -227,32 +202,15 @@ bool CGameStore::TakeLastGame() {
 
 bool CGameStore::SaveLocalGameList() {
   ::SetCurrentDirectoryA(m_programFolder.c_str());
-  const std::string target = LocalListPath();
-  const std::string staging = target + ".new";
-  ::DeleteFileA(staging.c_str());
+  if (m_listUnreadable) {
+    m_lastSaveError = ERROR_READ_FAULT;
+    return false;
+  }
   if (DefSkin.empty()) DefSkin = kDefaultSkinName;
-  // Same key order as a list rebuilt from an empty one: DefSkin first.
-  bool ok = CreateEmptyList(staging);
-  ok = ok && WriteString(staging, "PARAM", "LocalGameCount", std::to_string(LocalGames.size()));
-  ok = ok && WriteString(staging, "PARAM", "LastGame", LastGame);
-  ok = ok && WriteString(staging, "PARAM", "DefSkin", DefSkin);
-  int index = 1;
-  for (const LocalGame& game : LocalGames) {
-    if (!ok) break;
-    const std::string section = "Game" + std::to_string(index++);
-    ok = WriteString(staging, section.c_str(), "Name", game.Name) &&
-         WriteString(staging, section.c_str(), "Type", game.Type) &&
-         WriteString(staging, section.c_str(), "Group", GroupText(game.Group)) &&
-         WriteString(staging, section.c_str(), "Path", game.Path);
-  }
-  // Wine and Windows cache profile files; make sure every line is on disk before the swap.
-  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, staging.c_str());
-  if (ok) {
-    ok = ::MoveFileExA(staging.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  }
-  if (!ok) ::DeleteFileA(staging.c_str());
-  return ok;
+  const FileWriteResult result =
+      ReplaceFileContents(LocalListPath(), FormatLocalGameList(DefSkin, LastGame, LocalGames));
+  m_lastSaveError = result.error;
+  return result.ok;
 }
 
 }  // namespace vanto

@@ -287,6 +287,13 @@ void CAutoDownload::Fail(int status) {
   Notify();
 }
 
+void CAutoDownload::FailAndDelete(int status) {
+  if (m_file) std::fclose(m_file);
+  m_file = nullptr;
+  ::DeleteFileA(m_localPath.c_str());
+  Fail(status);
+}
+
 bool CAutoDownload::Check() {
   if (m_cancel) {
     Fail(kDownloadCancelled);
@@ -367,7 +374,9 @@ void CAutoDownload::Transfer(WorkerLink& link) {
   length = sizeof(size);
   if (::HttpQueryInfoA(Request(), HTTP_QUERY_CONTENT_LENGTH, size, &length, nullptr)) {
     m_sizeKnown = true;
-    m_total = static_cast<DWORD>(std::strtoul(size, nullptr, 10));
+    const unsigned long long announced = std::strtoull(size, nullptr, 10);
+    if (m_maxBytes && announced > m_maxBytes) return FailAndDelete(kDownloadTooLarge);
+    m_total = static_cast<DWORD>(announced);
   }
   SetStatus(kDownloadTransferring);
   Notify();
@@ -375,6 +384,7 @@ void CAutoDownload::Transfer(WorkerLink& link) {
   m_received = 0;
 
   char block[kBlockSize];
+  unsigned long long written = 0;
   for (;;) {
     DWORD read = 0;
     BOOL readOk = FALSE;
@@ -390,13 +400,13 @@ void CAutoDownload::Transfer(WorkerLink& link) {
       return Fail(kDownloadReadFailed);
     }
     if (read == 0 || m_cancel) break;
+    written += read;
+    // A body without a length (or longer than it said) is counted as it comes.
+    if (m_maxBytes && written > m_maxBytes) return FailAndDelete(kDownloadTooLarge);
     if (std::fwrite(block, 1, read, m_file) != read) {
       // A full disk is a failed transfer, never a complete file.
       m_errorText = "Failed in write local file: " + m_localPath;
-      std::fclose(m_file);
-      m_file = nullptr;
-      ::DeleteFileA(m_localPath.c_str());
-      return Fail(kDownloadFileFailed);
+      return FailAndDelete(kDownloadFileFailed);
     }
     DWORD received = m_received + read;
     if (m_sizeKnown && received > m_total) received = m_total;
@@ -416,8 +426,14 @@ void CAutoDownload::Transfer(WorkerLink& link) {
 
   // A body that ends before its announced length is a broken transfer, not a complete file.
   bool shortBody = m_sizeKnown && m_received < m_total;
-  std::fclose(m_file);
+  // The last buffered bytes reach the disk here: a full disk shows now.
+  const bool closed = std::fclose(m_file) == 0;
   m_file = nullptr;
+  if (!closed && !m_cancel) {
+    m_errorText = "Failed in write local file: " + m_localPath;
+    ::DeleteFileA(m_localPath.c_str());
+    return Fail(kDownloadFileFailed);
+  }
   if (m_cancel) {
     ::DeleteFileA(m_localPath.c_str());
     return Fail(kDownloadCancelled);

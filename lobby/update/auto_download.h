@@ -64,6 +64,10 @@ class CAutoDownload {
 
   // Trace lines to the external trace window; off unless switched on.
   void SetTrace(bool on) { m_trace = on; }
+  // Largest body accepted, in bytes (0: no limit). A larger announced length, or more bytes
+  // than this, ends the transfer with kDownloadTooLarge and deletes the local file, so a
+  // broken or hostile server cannot fill the disk. The owner's setting: Reset keeps it.
+  void SetMaxBytes(unsigned long long bytes) { m_maxBytes = bytes; }
   // Overall limit in seconds while working; -1 means none.
   void SetTimeOut(int seconds) { m_timeOut = seconds; }
   int GetTimeOut() const { return m_timeOut; }
@@ -84,6 +88,8 @@ class CAutoDownload {
   void Transfer(WorkerLink& link);
   // Ends the transfer with `status` (reported through Notify).
   void Fail(int status);
+  // Closes and deletes the local file, then fails with `status`.
+  void FailAndDelete(int status);
   // The cancel and time-out test between steps; false when the transfer has ended.
   bool Check();
   bool CrackUrl();
@@ -126,6 +132,7 @@ class CAutoDownload {
   std::atomic<int> m_remaining{0};
   FILE* m_file = nullptr;
   std::string m_errorText;
+  unsigned long long m_maxBytes = 0;
   DWORD m_internetError = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include "common/atomic_file.h"
 #include "common/profile_file_read.h"
 #include "common/server_config.h"
 #include "common/win_handles.h"
@@ -121,6 +122,7 @@ UINT RunCatalogueDownload(const std::string& folder, const std::vector<std::stri
     ::DeleteFileA(temporary.c_str());
     ::DeleteFileA(temporarySignature.c_str());
   };
+  download.SetMaxBytes(kMaxCatalogueBytes);
   for (const std::string& url : mirrors) {
     if (stop && *stop) break;
     if (!Download(download, url, temporary)) {
@@ -135,11 +137,11 @@ UINT RunCatalogueDownload(const std::string& folder, const std::vector<std::stri
       removeTemporaries();
       continue;
     }
-    // An error page served as the catalogue ends the search: the old catalogue stays.
-    bool installed = IsValidCatalogue(temporary) &&
-                     ::CopyFileA(temporary.c_str(), catalogue.c_str(), FALSE) &&
-                     (!trust.signatureRequired ||
-                      ::CopyFileA(temporarySignature.c_str(), signature.c_str(), FALSE));
+    // An error page served as the catalogue ends the search: the old catalogue stays. The
+    // new files take the old ones' places each in one step (a copy over one would leave it cut
+    // short on a full disk).
+    bool installed = IsValidCatalogue(temporary) && MoveFileOver(temporary, catalogue).ok &&
+                     (!trust.signatureRequired || MoveFileOver(temporarySignature, signature).ok);
     removeTemporaries();
     if (!installed) return kMsgCatalogueDownloadFailed;
     if (trust.signatureRequired) RaiseAcceptedSerial(trust.registryKey, serial);

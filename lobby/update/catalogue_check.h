@@ -23,6 +23,8 @@ constexpr UINT kMsgUpdateFailed = WM_USER + 20486;             // 21510
 constexpr UINT kMsgCatalogueDownloadFailed = WM_USER + 20488;  // 21512
 
 constexpr const char kCataloguePath[] = "/plmtest/VantoGame/VTConfig.ini";
+// A catalogue is a few kilobytes; a mirror that sends more than this is broken.
+constexpr unsigned long long kMaxCatalogueBytes = 8ull * 1024 * 1024;
 
 constexpr const char kSignatureSuffix[] = ".sig";
 

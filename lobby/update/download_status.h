@@ -30,6 +30,7 @@ enum DownloadStatus {
   kDownloadAuthRequired = 22,
   kDownloadHttpError = 23,
   kDownloadReadFailed = 24,
+  kDownloadTooLarge = 25,         // the body is larger than the owner allows (SetMaxBytes)
 };
 
 enum DownloadPhase {

@@ -3,7 +3,10 @@
 #include <windows.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/win_handles.h"
 #include "lobby/update/zip_entry_name.h"
@@ -30,6 +33,31 @@ bool CreateFolders(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// Free bytes on the volume of `folder` (0 when unknown).
+std::uint64_t FreeBytesAt(const std::string& folder) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExA((folder + "\\").c_str(), &available, nullptr, nullptr)) return 0;
+  return available.QuadPart;
+}
+
+// The unpacked sizes the archive's directory states, checked against the limits and the free
+// space before anything is written. An entry also never yields more than its stated size
+// (libzip stops there and checks its checksum).
+bool PackageIsBounded(zip_t* archive, zip_int64_t count, const std::string& folder) {
+  if (count < 0 || static_cast<std::uint64_t>(count) > PackageLimits().maxEntries) return false;
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(static_cast<std::size_t>(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+      return false;
+    sizes.push_back(stat.size);
+  }
+  return PackageFitsLimits(static_cast<std::uint64_t>(count), sizes, FreeBytesAt(folder));
+}
+
 std::string ParentOf(const std::string& path) {
   size_t slash = path.find_last_of('\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -39,7 +67,7 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const std::string& target) 
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
-      !(stat.valid & ZIP_STAT_SIZE))
+      !(stat.valid & ZIP_STAT_SIZE) || stat.size > PackageLimits().maxEntryBytes)
     return false;
   std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive, index, 0));
   if (!entry) return false;
@@ -51,7 +79,9 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const std::string& target) 
   char block[4096];
   zip_uint64_t copied = 0;
   while (copied < stat.size) {
-    zip_int64_t read = zip_fread(entry.get(), block, sizeof(block));
+    // Never more than the directory states: an entry that inflates to more fails below.
+    const zip_uint64_t want = std::min<zip_uint64_t>(sizeof(block), stat.size - copied);
+    zip_int64_t read = zip_fread(entry.get(), block, want);
     // A damaged entry (bad data or checksum) must not pass as a whole file.
     if (read <= 0) return false;
     DWORD written = 0;
@@ -83,7 +113,7 @@ bool UnpackPackage(const std::string& package, const std::string& folder) {
   std::unique_ptr<zip_t, ZipArchiveCloser> archive(OpenArchive(package));
   if (!archive) return false;
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  if (count < 0) return false;
+  if (!PackageIsBounded(archive.get(), count, folder)) return false;
   for (zip_int64_t i = 0; i < count; ++i) {
     // Raw names: the packages are made on Chinese Windows and hold GBK names.
     const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);

@@ -27,6 +27,11 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsReadOnly(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 bool EnsureFolder(const std::string& path) {
   if (IsFolder(path)) return true;
   return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
@@ -121,6 +126,41 @@ bool ShellCopy(const std::string& source, const std::string& destinationFolder) 
   return ::SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
 }
 
+namespace {
+// Whether every file below `source` is below `copy` too, with the same size. The shell's copy
+// may report success for files a full disk cut short.
+bool CopiedWhole(const std::string& source, const std::string& copy) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = ::FindFirstFileA((source + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool whole = true;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      whole = CopiedWhole(source + "\\" + name, copy + "\\" + name);
+    } else {
+      WIN32_FILE_ATTRIBUTE_DATA copied;
+      whole = ::GetFileAttributesExA((copy + "\\" + name).c_str(), GetFileExInfoStandard, &copied) &&
+              copied.nFileSizeLow == data.nFileSizeLow && copied.nFileSizeHigh == data.nFileSizeHigh;
+    }
+  } while (whole && ::FindNextFileA(find, &data));
+  ::FindClose(find);
+  return whole;
+}
+
+std::string LastComponent(const std::string& path) {
+  std::string trimmed = path;
+  while (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
+  return trimmed.substr(trimmed.find_last_of('\\') + 1);
+}
+}  // namespace
+
+bool ShellCopyWhole(const std::string& source, const std::string& destinationFolder) {
+  return ShellCopy(source, destinationFolder) &&
+         CopiedWhole(source, destinationFolder + "\\" + LastComponent(source));
+}
+
 bool ShellRemove(const std::string& path) {
   if (!Exists(path)) return false;
   std::string from = ShellPath(path);
@@ -150,6 +190,7 @@ bool StartNewLobby(const std::string& folder) {
 }
 
 bool CUpdateFlow::Download() {
+  m_download.SetMaxBytes(kMaxPackageBytes);
   for (const std::string& url : mirrors) {
     m_download.Start(url.c_str(), m_paths.DownloadFile().c_str(), nullptr, nullptr);
     m_download.Run(true);
@@ -201,6 +242,9 @@ UpdateResult CUpdateFlow::Run() {
     const std::string packaged = PackageLobbyVersion(download);
     if (packaged.empty() || MakeVersionKey(packaged) != MakeVersionKey(announcedVersion)) return fail();
   }
+  // A lobby or reporter the player made read-only is not replaced (not every system refuses
+  // by itself): the update fails before anything is changed.
+  if (IsReadOnly(m_paths.LobbyExecutable()) || IsReadOnly(m_paths.CrashReporter())) return fail();
   if (Fails(UpdateFault::kCopyPackage) ||
       !::CopyFileA(download.c_str(), m_paths.Package().c_str(), FALSE))
     return fail();
@@ -212,9 +256,11 @@ UpdateResult CUpdateFlow::Run() {
     if (IsFolder(backup)) ShellRemove(backup);
     return fail();
   }
+  const bool hasReporter = Exists(m_paths.CrashReporter());
   if (Fails(UpdateFault::kBackupExecutable) ||
       !::CopyFileA(m_paths.LobbyExecutable().c_str(), m_paths.ExecutableBackup().c_str(), FALSE) ||
-      Fails(UpdateFault::kBackupSkin) || !ShellCopy(m_paths.SkinFolder(), backup)) {
+      (hasReporter && !::CopyFileA(m_paths.CrashReporter().c_str(), m_paths.ReporterBackup().c_str(), FALSE)) ||
+      Fails(UpdateFault::kBackupSkin) || !ShellCopyWhole(m_paths.SkinFolder(), backup)) {
     ShellRemove(backup);
     return fail();
   }
@@ -245,13 +291,14 @@ UpdateResult CUpdateFlow::Run() {
       !Fails(UpdateFault::kInstallReporter) &&
       ::CopyFileA((extraction + "\\Tellback.exe").c_str(), m_paths.CrashReporter().c_str(),
                   FALSE) &&
-      !Fails(UpdateFault::kInstallSkin) && ShellCopy(extraction + "\\skin", folder);
+      !Fails(UpdateFault::kInstallSkin) && ShellCopyWhole(extraction + "\\skin", folder);
   if (installed) {
     ShellRemove(extraction);
     ::DeleteFileA(download.c_str());
     return UpdateResult::kSucceeded;
   }
   ::CopyFileA(m_paths.ExecutableBackup().c_str(), m_paths.LobbyExecutable().c_str(), FALSE);
+  if (hasReporter) ::CopyFileA(m_paths.ReporterBackup().c_str(), m_paths.CrashReporter().c_str(), FALSE);
   // A skin copied in part would mix new pictures into the restored ones.
   if (IsFolder(m_paths.SkinFolder())) ShellRemove(m_paths.SkinFolder());
   ShellCopy(backup + "\\skin", folder);

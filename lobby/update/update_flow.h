@@ -1,8 +1,8 @@
 // The update procedure run by the update thread: download the package from the mirrors, back
 // up the program, unpack the package and put the new lobby, reporter and skin in place, rolling
-// back the lobby and skin when the installation fails. Before anything of the present program
-// is touched, the package must have the digest the catalogue announces and hold a lobby of the
-// announced version, and that version must be newer than the running lobby.
+// back the lobby, the reporter and the skin when the installation fails. Before anything of the
+// present program is touched, the package must have the digest the catalogue announces and hold
+// a lobby of the announced version, and that version must be newer than the running lobby.
 #pragma once
 
 #include <functional>
@@ -60,6 +60,9 @@ std::string FileSha256(const std::string& path);
 // dialog). Both need the source to exist, the copy its destination folder too.
 bool ShellCopy(const std::string& source, const std::string& destinationFolder);
 bool ShellRemove(const std::string& path);
+// ShellCopy, then every file of the copy checked against its source's size: the shell may
+// report success for a copy that a full disk cut short.
+bool ShellCopyWhole(const std::string& source, const std::string& destinationFolder);
 
 // Starts the new lobby after a successful update: "VantoGame.exe" of the program folder
 // `folder` (with its trailing backslash), without command line. It is told this process's id

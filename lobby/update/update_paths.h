@@ -15,6 +15,9 @@ struct UpdatePaths {
   std::string BackupRoot() const { return folder + "Patch"; }
   std::string BackupFolder() const { return BackupRoot() + "\\" + version; }
   std::string ExecutableBackup() const { return BackupFolder() + "\\VantoGame.exe.bak"; }
+  // The reporter is backed up too: a failed update must not leave it new (or cut short by a
+  // full disk) beside the old lobby.
+  std::string ReporterBackup() const { return BackupFolder() + "\\Tellback.exe.bak"; }
   std::string ExtractionFolder() const { return folder + "DownLoadTmpPath"; }
   std::string LobbyExecutable() const { return folder + "VantoGame.exe"; }
   std::string CrashReporter() const { return folder + "Tellback.exe"; }
@@ -30,5 +33,7 @@ constexpr const char kReplacedLobbyVariable[] = "VantoGame_ReplacedLobby";
 
 // Smallest download that can be a package (smaller answers are error pages).
 constexpr unsigned long kMinimumPackageSize = 40960;
+// The package holds two programs and the skins; a mirror sending more than this is broken.
+constexpr unsigned long long kMaxPackageBytes = 256ull * 1024 * 1024;
 
 }  // namespace vanto

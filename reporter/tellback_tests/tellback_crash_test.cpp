@@ -16,6 +16,9 @@
 #include <vector>
 #include "common/testing/shell_files.h"
 #include "common/testing/test_files.h"
+#include "common/version.h"
+#include "publisher/testing/demo_publisher.h"
+#include "reporter/kept_reports.h"
 
 namespace {
 
@@ -230,10 +233,14 @@ class TellbackCrashTest : public ::testing::Test {
                              "KXTellback_DisableSend", "KXTellback_UserInfo"})
       ::SetEnvironmentVariableA(name, nullptr);
     m_lastBug = HighestBug();
+    // Reports kept by an earlier run for this program folder would be sent by its lobby.
+    m_kept = vanto::KeptReportFolder(m_folder);
+    ASSERT_FALSE(m_kept.empty());
+    ShellOperation(FO_DELETE, m_kept.substr(0, m_kept.size() - 1));
   }
 
   void TearDown() override {
-    for (HANDLE* process : {&m_lobby, &m_reporter}) {
+    for (HANDLE* process : {&m_lobby, &m_reporter, &m_laterLobby}) {
       if (!*process) continue;
       if (::WaitForSingleObject(*process, 0) == WAIT_TIMEOUT) ::TerminateProcess(*process, 1);
       ::WaitForSingleObject(*process, 5000);
@@ -242,7 +249,41 @@ class TellbackCrashTest : public ::testing::Test {
     }
     ::DeleteFileA((m_publisher + "faults.txt").c_str());
     ShellOperation(FO_DELETE, m_base.substr(0, m_base.size() - 1));
+    ShellOperation(FO_DELETE, m_kept.substr(0, m_kept.size() - 1));
+    ShellOperation(FO_DELETE, m_publisher + "mirror1\\plmtest");
     for (const char* name : {"TMP", "TEMP"}) ::SetEnvironmentVariableA(name, m_savedTemp.c_str());
+  }
+
+  // Files of the kept-report folder matching `pattern`.
+  int KeptFiles(const char* pattern) { return static_cast<int>(vanto::test_files::FileNamesIn(m_kept, pattern).size()); }
+
+  // The first mirror serves a catalogue of the lobby's own version: the start goes through
+  // the catalogue step without an update or a notice.
+  void ServeCatalogue() {
+    std::string folder = m_publisher + "mirror1";
+    for (const char* part : {"", "\\plmtest", "\\plmtest\\VantoGame"})
+      ::CreateDirectoryA((folder + part).c_str(), nullptr);
+    const std::string catalogue =
+        "[PARAM]\r\nGameCount=0\r\n[Version]\r\nNewVTZoru=" VANTO_VERSION_TEXT "\r\nCatalogueSerial=1\r\n";
+    WriteAll(folder + "\\plmtest\\VantoGame\\VTConfig.ini", catalogue);
+    WriteAll(folder + "\\plmtest\\VantoGame\\VTConfig.ini.sig", vanto::test::DemoSignature(catalogue));
+    vanto::test::ForgetAcceptedSerial();
+  }
+
+  // Starts the lobby in place (a later start of the test's); returns its process once its
+  // window is there.
+  HANDLE StartLobby() {
+    DWORD id = 0;
+    LaunchLobby(&m_laterLobby, &id);
+    return m_laterLobby;
+  }
+
+  void CloseLobby(HANDLE process) {
+    HWND window = ::FindWindowA(nullptr, kLobbyTitle);
+    if (window) ::PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+    ::CloseHandle(process);
+    if (process == m_laterLobby) m_laterLobby = nullptr;
   }
 
   static void Set(const char* name, const std::string& value) {
@@ -279,9 +320,9 @@ class TellbackCrashTest : public ::testing::Test {
     return ReadAll(m_publisher + "crash\\" + std::to_string(bug) + "\\query.txt");
   }
 
-  // Starts the lobby in place, waits for its window, makes it fault from a thread started
-  // at address 0, and waits for the reporter's dialog.
-  HWND CrashLobbyAndOpenReporter() {
+  // Starts the lobby in place into `process` (ended at the latest by TearDown); its window once
+  // it is there, or null.
+  HWND LaunchLobby(HANDLE* process, DWORD* id) {
     std::string commandLine = "\"" + m_folder + "VantoGame.exe\" -direct";
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
@@ -292,15 +333,23 @@ class TellbackCrashTest : public ::testing::Test {
       return nullptr;
     }
     ::CloseHandle(info.hThread);
-    m_lobby = info.hProcess;
-    HWND lobbyWindow = nullptr;
-    for (DWORD waited = 0; waited < 20000 && !lobbyWindow; waited += 50) {
+    *process = info.hProcess;
+    *id = info.dwProcessId;
+    for (DWORD waited = 0; waited < 20000; waited += 50) {
       HWND window = ::FindWindowA(nullptr, kLobbyTitle);
       DWORD owner = 0;
       if (window) ::GetWindowThreadProcessId(window, &owner);
-      if (owner == info.dwProcessId) lobbyWindow = window;
-      else if (::WaitForSingleObject(m_lobby, 50) == WAIT_OBJECT_0) break;
+      if (owner == info.dwProcessId) return window;
+      if (::WaitForSingleObject(info.hProcess, 50) == WAIT_OBJECT_0) break;
     }
+    return nullptr;
+  }
+
+  // Starts the lobby in place, waits for its window, makes it fault from a thread started
+  // at address 0, and waits for the reporter's dialog.
+  HWND CrashLobbyAndOpenReporter() {
+    PROCESS_INFORMATION info{};
+    HWND lobbyWindow = LaunchLobby(&m_lobby, &info.dwProcessId);
     if (!lobbyWindow) {
       ADD_FAILURE() << "no lobby window";
       return nullptr;
@@ -407,10 +456,10 @@ class TellbackCrashTest : public ::testing::Test {
     }
   }
 
-  std::string m_publisher, m_base, m_folder, m_temp;
+  std::string m_publisher, m_base, m_folder, m_temp, m_kept;
   std::string m_savedTemp = std::getenv("TMP") ? std::getenv("TMP") : "";
   int m_lastBug = 0;
-  HANDLE m_lobby = nullptr, m_reporter = nullptr;
+  HANDLE m_lobby = nullptr, m_reporter = nullptr, m_laterLobby = nullptr;
   DWORD m_reporterId = 0;
 };
 
@@ -489,6 +538,39 @@ TEST_F(TellbackCrashTest, FailingServerShowsTheArchiveAndEnablesSendAgain) {
 
   ::PostMessageA(dialog, WM_CLOSE, 0, 0);
   EXPECT_EQ(ExitCodeAfter(m_reporter, 15000), 0u);
+}
+
+// The server refuses the silent send: the report is kept, and the next lobby start delivers it,
+// once; the start after that sends nothing.
+TEST_F(TellbackCrashTest, RefusedReportIsDeliveredOnceByTheNextStart) {
+  Fault("main:/crash/crash_upload.asp=500");
+  HWND dialog = CrashLobbyAndOpenReporter();
+  ASSERT_NE(dialog, nullptr);
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 1)));  // "取消(&C)"
+  EXPECT_EQ(ExitCodeAfter(m_reporter, 20000), 0u);
+  EXPECT_EQ(HighestBug(), m_lastBug);  // refused: nothing stored
+  EXPECT_EQ(KeptFiles("*.report"), 1);
+  EXPECT_EQ(KeptFiles("*.zip"), 1);
+
+  ::DeleteFileA((m_publisher + "faults.txt").c_str());
+  ServeCatalogue();
+  HANDLE lobby = StartLobby();
+  ASSERT_NE(lobby, nullptr);
+  int bug = WaitForUpload(30000);
+  ASSERT_GT(bug, 0) << "the kept report was not sent";
+  std::string query = UploadedQuery(bug);
+  EXPECT_NE(query.find("attach_text=Default Send!!!\n"), std::string::npos) << query;
+  ExpectCrashArchive(bug, std::string(kAttachSection) + "Default Send!!!");
+  for (int i = 0; i < 100 && KeptFiles("*") > 0; ++i) ::Sleep(100);
+  EXPECT_EQ(KeptFiles("*"), 0) << "the folder did not empty";
+  CloseLobby(lobby);
+
+  lobby = StartLobby();
+  ASSERT_NE(lobby, nullptr);
+  ::Sleep(3000);  // time for a pass that must send nothing
+  CloseLobby(lobby);
+  EXPECT_EQ(HighestBug(), bug) << "sent twice";
 }
 
 // Tellback alone, with hand-off files that are missing, too long or locked: it still shows its

@@ -1,5 +1,6 @@
 // CClientSkin on real skin folders: pictures, enumeration, selection, loading and bad files.
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "lobby/skin/client_skin.h"
 #include "lobby/skin/skin_picture.h"
+#include "lobby/skin/skin_rules.h"
 #include "skin_test_files.h"
 
 using namespace vanto;
@@ -229,4 +231,76 @@ TEST(ClientSkin, HostileSkinFilesNeitherCrashNorHang) {
   WriteFile(garbageFolder + "Skin.ini", garbage);
   skin.LoadSkin("Garbage");
   EXPECT_EQ(skin.FindPicture("DlgBkgUI"), nullptr);
+}
+
+namespace {
+// A picture's header patched to state 60000 x 60000 pixels: the file stays small.
+std::vector<unsigned char> GiantJpeg(unsigned char frameMarker) {
+  std::vector<unsigned char> jpeg = MakeJpeg(16, 16, false, Gradient);
+  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xC0) continue;
+    jpeg[i + 1] = frameMarker;  // C0 baseline, C2 progressive (all coefficients kept)
+    jpeg[i + 5] = jpeg[i + 7] = 0xEA;
+    jpeg[i + 6] = jpeg[i + 8] = 0x60;
+    break;
+  }
+  return jpeg;
+}
+
+SIZE_T PeakMemory() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+  return counters.PeakPagefileUsage;
+}
+}  // namespace
+
+TEST(SkinPicture, GiantHeadersAreRefusedBeforeAnythingIsAllocated) {
+  TempProgramFolder program;
+  const std::string folder = program.AddSkinFolder("Giant");
+  WriteFile(folder + "baseline.jpg", GiantJpeg(0xC0));
+  WriteFile(folder + "progressive.jpg", GiantJpeg(0xC2));
+  std::vector<unsigned char> bmp = MakeBmp(4, 4, Gradient);
+  bmp[18] = bmp[22] = 0x60;  // 60000 wide and high (little-endian 0x0000EA60)
+  bmp[19] = bmp[23] = 0xEA;
+  WriteFile(folder + "giant.bmp", bmp);
+  WriteFile(folder + "fine.bmp", MakeBmp(8, 8, Gradient));
+  WriteText(folder + "Skin.ini",
+            "[NormalDefine]\nSkinName=Giant\n"
+            "[Pic]\nDlgBkgUI=giant.bmp\nA=baseline.jpg\nB=progressive.jpg\nFine=fine.bmp\n"
+            "[Region]\nSkinPreviewInPic=0,0,2000000000,2000000000\n");
+  const SIZE_T before = PeakMemory();
+  CClientSkin skin(program.Path());
+  ASSERT_TRUE(skin.LoadSkin("Giant"));
+  EXPECT_EQ(skin.PictureCount(), 1u);  // only the sound one
+  EXPECT_NE(skin.FindPicture("Fine"), nullptr);
+  const std::vector<unsigned char> giant = GiantJpeg(0xC2);
+  EXPECT_EQ(DecodeJpegPicture(giant.data(), giant.size()), nullptr);
+  EXPECT_LT(PeakMemory(), before + (32u << 20)) << "the headers made the lobby allocate";
+
+  // The sizes at the limit still load: 16384 is a side's limit, 16 M pixels the area's.
+  EXPECT_TRUE(IsAcceptablePictureSize(16384, 1024));
+  EXPECT_FALSE(IsAcceptablePictureSize(16385, 1));
+  EXPECT_FALSE(IsAcceptablePictureSize(16384, 1025));
+}
+
+// Rectangles for windows and drawing stay within the coordinate space, so a hostile skin
+// makes no window or bitmap of billions of pixels and no size overflows.
+TEST(ClientSkin, WindowRectanglesAreKeptWithinTheCoordinateSpace) {
+  TempProgramFolder program;
+  const std::string folder = program.AddSkinFolder("Wide");
+  WriteText(folder + "Skin.ini", "[Region]\nHuge=-2147483648,-5,2147483647,40000\nSmall=1,2,3,4\n");
+  CClientSkin skin(program.Path());
+  ASSERT_TRUE(skin.LoadSkin("Wide"));
+  RECT rect{};
+  ASSERT_TRUE(skin.FindRect("Huge", rect));
+  EXPECT_EQ(rect.left, -32767);
+  EXPECT_EQ(rect.top, -5);
+  EXPECT_EQ(rect.right, 32767);
+  EXPECT_EQ(rect.bottom, 32767);
+  ASSERT_TRUE(skin.FindRect("Small", rect));
+  EXPECT_EQ(rect.right, 3);
+  SkinRect exact;  // the layout itself keeps the values as written
+  ASSERT_TRUE(skin.FindRect("Huge", exact));
+  EXPECT_EQ(exact.right, 2147483647);
 }

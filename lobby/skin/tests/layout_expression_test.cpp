@@ -145,6 +145,7 @@ TEST(SkinRules, FoldersPicturesAndSectionKeys) {
   EXPECT_TRUE(IsPlainSkinFolderName("VoverezOdazor"));
   EXPECT_TRUE(IsPlainSkinFolderName("\xB1\x5C"));  // GBK character whose trail byte is '\'
   EXPECT_FALSE(IsPlainSkinFolderName("..\\..\\Windows"));
+  EXPECT_FALSE(IsPlainSkinFolderName("\x81/..\x81/.."));  // a lead byte before "/" ends no character
   EXPECT_FALSE(IsPlainSkinFolderName("C:x"));
   EXPECT_FALSE(IsPlainSkinFolderName(".."));
   EXPECT_FALSE(IsPlainSkinFolderName(""));

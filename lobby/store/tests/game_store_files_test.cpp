@@ -290,3 +290,43 @@ TEST_F(StoreFiles, ChineseProgramFolderAndPaths) {
   EXPECT_EQ(again.LocalGames[0].Path, launcher);
   EXPECT_TRUE(again.TakeLastGame());  // the launcher with a Chinese path is found on disk
 }
+
+// A list the player made read-only, or that another program holds, is never replaced; nor is
+// a list that could not be read at start (its entries would be lost).
+TEST_F(StoreFiles, ReadOnlyOrHeldListsAreNotReplaced) {
+  const std::string list = folder + "LocalConfig.ini";
+  const std::string original = "[PARAM]\r\nLocalGameCount=1\r\n" + Section(1, "A", "PLM", "MMORPG", "C:\\A.exe");
+  WriteAll(list, original);
+  store.LoadGameStore();
+  store.RenameLocalGame("C:\\A.exe", "B");
+
+  ASSERT_TRUE(SetFileAttributesA(list.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(store.SaveLocalGameList());
+  EXPECT_EQ(store.LastSaveError(), static_cast<unsigned long>(ERROR_ACCESS_DENIED));
+  SetFileAttributesA(list.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadAll(list), original);
+
+  // Held open by a program that shares it for reading only.
+  HANDLE held = CreateFileA(list.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(store.SaveLocalGameList());
+  EXPECT_NE(store.LastSaveError(), 0ul);
+  CloseHandle(held);
+  EXPECT_EQ(ReadAll(list), original);
+  EXPECT_EQ(GetFileAttributesA((list + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(store.SaveLocalGameList());  // free again
+  EXPECT_NE(ReadAll(list).find("Name=B\r\n"), std::string::npos);
+
+  // Held with no sharing at all while a lobby starts: it reads nothing and must not write.
+  WriteAll(list, original);
+  held = CreateFileA(list.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  CGameStore blind;
+  Configure(blind, folder);
+  blind.LoadGameStore();
+  CloseHandle(held);
+  EXPECT_TRUE(blind.LocalGames.empty());
+  EXPECT_FALSE(blind.SaveLocalGameList());
+  EXPECT_EQ(blind.LastSaveError(), static_cast<unsigned long>(ERROR_READ_FAULT));
+  EXPECT_EQ(ReadAll(list), original);
+}

@@ -1,10 +1,12 @@
 // Rules of the game store that need no files: section keys, acceptance, names, pages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "lobby/store/game_records.h"
 #include "lobby/store/game_store.h"
+#include "lobby/store/local_list_text.h"
 
 using namespace vanto;
 
@@ -167,3 +169,47 @@ TEST(GameStore, PageQueriesFollowTheMaximisedState) {
   EXPECT_EQ(store.GetSiteURL(0), "http://game");
   EXPECT_EQ(store.CurrentPageMax, "");
 }
+
+namespace vanto {
+namespace {
+
+TEST(LocalListText, TheFileAsTheProfileFunctionsWouldWriteIt) {
+  EXPECT_EQ(FormatLocalGameList("VoverezOdazor", "", {}),
+            "[PARAM]\r\nDefSkin=VoverezOdazor\r\nLocalGameCount=0\r\nLastGame=\r\n");
+  // A line break inside a value would start a line of its own (a forged section): blanks.
+  EXPECT_EQ(FormatLocalGameList("Blue", "C:\\a.exe", {{"A\r\n[PARAM]", "PLM", kGroupWeb, std::string("C:\\b\0.exe", 9)}}),
+            "[PARAM]\r\nDefSkin=Blue\r\nLocalGameCount=1\r\nLastGame=C:\\a.exe\r\n"
+            "[Game1]\r\nName=A  [PARAM]\r\nType=PLM\r\nGroup=WEBGAME\r\nPath=C:\\b .exe\r\n");
+}
+
+TEST(GameStore, EveryChangeOfTheListFileIsAnnounced) {
+  CGameStore store;
+  int changes = 0;
+  store.SetChangeListener([&changes] { ++changes; });
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int announced;
+  } kSteps[] = {
+      {"add", [&] { store.AddLocalGame({"A", "PLM", kGroupClient, "C:\\A.exe"}); }, 1},
+      {"rename", [&] { store.RenameLocalGame("c:/a.exe", "B"); }, 1},
+      {"rename to the same name", [&] { store.RenameLocalGame("C:\\A.exe", "B"); }, 0},
+      {"rename of no entry", [&] { store.RenameLocalGame("C:\\X.exe", "B"); }, 0},
+      {"re-point", [&] { store.ChangeLocalGamePath("C:\\A.exe", "C:\\C.exe"); }, 1},
+      {"re-point to itself", [&] { store.ChangeLocalGamePath("C:\\C.exe", "c:/C.EXE"); }, 0},
+      {"last game", [&] { store.SetLastGame("C:\\C.exe"); }, 1},
+      {"same last game", [&] { store.SetLastGame("C:\\C.exe"); }, 0},
+      {"skin", [&] { store.SetDefSkin("JadeGlow"); }, 1},
+      {"same skin", [&] { store.SetDefSkin("JadeGlow"); }, 0},
+      {"delete", [&] { store.DeleteLocalGame("C:\\C.exe"); }, 1},
+      {"delete of no entry", [&] { store.DeleteLocalGame("C:\\C.exe"); }, 0},
+  };
+  for (const auto& step : kSteps) {
+    changes = 0;
+    step.act();
+    EXPECT_EQ(changes, step.announced) << step.what;
+  }
+}
+
+}  // namespace
+}  // namespace vanto

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+#include <zlib.h>
+
 #include <atomic>
 #include <thread>
 
@@ -210,7 +214,18 @@ TEST_F(UpdateFlowTest, PackageWithoutSkinRollsBack) {
   std::string url = Serve("noskin", entries);
   EXPECT_EQ(RunUpdate({url}), UpdateResult::kFailed);
   ExpectOldProgram("no skin");
-  EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "new reporter");  // the reporter is not backed up
+  // The reporter goes back too: a failed update leaves the programs of one version.
+  EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "old reporter");
+}
+
+// A lobby the player made read-only is not replaced: the update fails and rolls back.
+TEST_F(UpdateFlowTest, ReadOnlyLobbyIsKept) {
+  std::string url = Serve("readonly", GoodEntries());
+  ASSERT_TRUE(::SetFileAttributesA(m_paths.LobbyExecutable().c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(RunUpdate({url}), UpdateResult::kFailed);
+  ::SetFileAttributesA(m_paths.LobbyExecutable().c_str(), FILE_ATTRIBUTE_NORMAL);
+  ExpectOldProgram("read-only lobby");
+  EXPECT_EQ(ReadWholeFile(m_paths.CrashReporter()), "old reporter");
 }
 
 TEST_F(UpdateFlowTest, EntriesLeavingTheFolderFailTheUpdate) {
@@ -446,6 +461,90 @@ TEST_F(UnpackTest, BadArchives) {
   bytes[at + 100] ^= 0x55;
   WriteWholeFile(m_package, bytes);
   EXPECT_FALSE(UnpackPackage(m_package, m_target));
+}
+
+// A zip of `count` entries that all share one deflated block of `rawSize` zero bytes, their
+// directory entries stating `statedSize` (a directory can lie).
+std::string BombPackage(int count, std::uint32_t rawSize, std::uint32_t statedSize) {
+  const std::string zeros(rawSize, '\0');
+  std::string packed(compressBound(rawSize) + 64, '\0');
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  stream.avail_in = rawSize;
+  stream.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+  stream.avail_out = static_cast<uInt>(packed.size());
+  deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), rawSize));
+  auto put16 = [](std::string& b, unsigned v) { b += char(v & 0xFF); b += char((v >> 8) & 0xFF); };
+  auto put32 = [&](std::string& b, std::uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+  std::string local, central;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "bomb" + std::to_string(i) + ".bin";
+    const std::uint32_t offset = static_cast<std::uint32_t>(local.size());
+    put32(local, 0x04034b50); put16(local, 20); put16(local, 0); put16(local, 8); put32(local, 0);
+    put32(local, crc); put32(local, static_cast<std::uint32_t>(packed.size())); put32(local, statedSize);
+    put16(local, static_cast<unsigned>(name.size())); put16(local, 0);
+    local += name + packed;
+    put32(central, 0x02014b50); put16(central, 20); put16(central, 20); put16(central, 0); put16(central, 8);
+    put32(central, 0); put32(central, crc); put32(central, static_cast<std::uint32_t>(packed.size()));
+    put32(central, statedSize); put16(central, static_cast<unsigned>(name.size())); put16(central, 0);
+    put16(central, 0); put16(central, 0); put16(central, 0); put32(central, 0); put32(central, offset);
+    central += name;
+  }
+  std::string end;
+  put32(end, 0x06054b50); put16(end, 0); put16(end, 0); put16(end, count); put16(end, count);
+  put32(end, static_cast<std::uint32_t>(central.size())); put32(end, static_cast<std::uint32_t>(local.size()));
+  put16(end, 0);
+  return local + central + end;
+}
+
+std::uint64_t FolderBytes(const std::string& folder) {
+  std::uint64_t bytes = 0;
+  WIN32_FIND_DATAA data;
+  HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      bytes += FolderBytes(folder + "\\" + name);
+    else
+      bytes += (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  } while (::FindNextFileA(find, &data));
+  ::FindClose(find);
+  return bytes;
+}
+
+// A zip bomb fills no disk and takes no memory: refused before anything is written, or cut at
+// the size its directory states.
+TEST_F(UnpackTest, ZipBombsFillNoDisk) {
+  const struct {
+    const char* what;
+    int count;
+    std::uint32_t raw, stated;
+  } kBombs[] = {
+      {"600 entries of 1 MB of zeros", 600, 1u << 20, 1u << 20},
+      {"an entry stating 4 GB", 1, 1u << 20, 0xFFFFFFF0u},
+      {"an entry stating less than it inflates to", 1, 8u << 20, 1000},
+  };
+  for (const auto& bomb : kBombs) {
+    SCOPED_TRACE(bomb.what);
+    const std::string bytes = BombPackage(bomb.count, bomb.raw, bomb.stated);
+    EXPECT_LT(bytes.size(), 4u << 20);
+    WriteWholeFile(m_package, bytes);
+    PROCESS_MEMORY_COUNTERS before{};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &before, sizeof(before));
+    const DWORD start = ::GetTickCount();
+    EXPECT_FALSE(UnpackPackage(m_package, m_target));
+    PROCESS_MEMORY_COUNTERS after{};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &after, sizeof(after));
+    EXPECT_LE(FolderBytes(m_target), bomb.stated < 4096 ? 4096u : 0u);
+    EXPECT_LT(after.PeakPagefileUsage, before.PeakPagefileUsage + (64u << 20));
+    std::printf("%s: refused in %lu ms\n", bomb.what, static_cast<unsigned long>(::GetTickCount() - start));
+  }
 }
 
 }  // namespace

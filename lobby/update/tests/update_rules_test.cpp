@@ -2,7 +2,9 @@
 // package entry names and the progress bar's geometry.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lobby/update/download_status.h"
 #include "lobby/update/progress_geometry.h"
@@ -141,6 +143,10 @@ TEST(ZipEntryName, NamesThatLeaveTheFolderAreRefused) {
       // "\x95\x5C" is one GBK character; its trail byte is no separator.
       {std::string("\x95\x5C") + "..", true},
       {std::string("\x95\x5C") + "/../../x", false},
+      // A lead byte before a byte that ends no character is no character: its '/' separates.
+      {std::string("a\x81/../../x"), false},
+      {std::string("\x81/.."), false},
+      {std::string("\xFE.\\.."), false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsEntryNameInside(c.name), c.inside) << c.name;
 }
@@ -151,6 +157,30 @@ TEST(ZipEntryName, FoldersAndTargets) {
   EXPECT_FALSE(IsFolderEntry("skin/a.bmp"));
   EXPECT_FALSE(IsFolderEntry(std::string("\x95\x5C")));  // a GBK character, not a folder
   EXPECT_EQ(EntryTargetPath("C:\\D\\Tmp", "skin/Default/a.bmp"), "C:\\D\\Tmp\\skin\\Default\\a.bmp");
+}
+
+TEST(ZipEntryName, PackagesPastTheirLimitsAreRefused) {
+  const std::uint64_t MB = 1024 * 1024, GB = 1024 * MB, plenty = 100 * GB;
+  PackageLimits limits;
+  struct Case {
+    const char* what;
+    std::uint64_t count;
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t freeBytes;
+    bool fits;
+  } cases[] = {
+      {"an ordinary package", 30, {3 * MB, 1 * MB, 20 * MB}, plenty, true},
+      {"nothing at all", 0, {}, plenty, true},
+      {"one entry of four gigabytes", 1, {4 * GB}, plenty, false},
+      {"one entry just at the limit", 1, {limits.maxEntryBytes}, plenty, true},
+      {"many entries adding up", 600, std::vector<std::uint64_t>(600, 1 * MB), plenty, false},
+      {"too many entries", limits.maxEntries + 1, {}, plenty, false},
+      {"sizes that would wrap", 3, {UINT64_MAX, UINT64_MAX, 2}, plenty, false},
+      {"more than the disk has", 1, {10 * MB}, 10 * MB, false},
+      {"a full disk", 1, {0}, 0, false},
+      {"room to spare", 1, {10 * MB}, 12 * MB, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PackageFitsLimits(c.count, c.sizes, c.freeBytes, limits), c.fits) << c.what;
 }
 
 TEST(UpdatePaths, FixedNames) {
