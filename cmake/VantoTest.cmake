@@ -35,7 +35,7 @@ function(vanto_add_test name)
   if(T_PUBLISHER)
     # The server stops the test a little before CTest would kill the server and orphan it.
     math(EXPR server_life "${T_TIMEOUT} - 10")
-    add_test(NAME ${name} COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/publisher_server.py
+    add_test(NAME ${name} COMMAND ${VANTO_PYTHON} ${CMAKE_SOURCE_DIR}/tools/publisher_server.py
              --root ${CMAKE_CURRENT_BINARY_DIR}/${name}.publisher --clean
              --max-seconds ${server_life} -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
   else()

@@ -32,7 +32,7 @@ export VANTO_BUILD_DIR="$BUILD/win"
 export VANTO_SOURCE_DIR="$ROOT" VANTO_BINARY_DIR="$BUILD/win" VANTO_PROGRAM_DIR="$BUILD/win/program"
 "$ROOT/tools/wine-session.sh" bash -c '
   set -e
-  python3 "$0/tools/publisher_server.py" --root "$VANTO_BUILD_DIR/benchmarks.publisher" --clean \
+  /usr/bin/python3 "$0/tools/publisher_server.py" --root "$VANTO_BUILD_DIR/benchmarks.publisher" --clean \
     --max-seconds 3000 -- "$0/tools/wine-run.sh" \
     "$VANTO_BUILD_DIR/lobby/gamelist/tests/lobby_bench.exe" --scale --rounds "$1" | tee "$2/lobby.txt"
   echo "== skin load (Wine)"

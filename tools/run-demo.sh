@@ -38,7 +38,7 @@ cp build/win/program/VantoGame.exe build/win/program/Tellback.exe "$DEMO/program
 VANTO_BUILD_DIR="$DEMO" VANTO_WINEPREFIX="$DEMO/wineprefix" tools/wine-prefix.sh
 
 # The server lives as long as the demo (at most an hour), on ephemeral loopback ports.
-python3 tools/publisher_server.py --root "$DEMO/server" --clean --max-seconds 3600 \
+/usr/bin/python3 tools/publisher_server.py --root "$DEMO/server" --clean --max-seconds 3600 \
   --tls-dir "$DEMO/wineprefix/vanto-test-ca" --port-file "$DEMO/ports.txt" >"$DEMO/server.log" 2>&1 &
 SERVER=$!
 # The crash server (plain HTTP on loopback), with an account for its dashboard and the debug
@@ -59,13 +59,13 @@ NEXT="$ROOT/build/win/next"
 # Signed by the demo publisher with the publisher's tool, as a publisher signs.
 SIGN=(--sign build/win/host-tools/publisher/vanto-publisher tools/demo-publisher.key)
 if [ "$UPDATE" = 1 ]; then
-  python3 tools/make_demo.py "$DEMO/server" "$WEB" "${SIGN[@]}" --package "$NEXT/VantoGame.zip" \
+  /usr/bin/python3 tools/make_demo.py "$DEMO/server" "$WEB" "${SIGN[@]}" --package "$NEXT/VantoGame.zip" \
     --announce "$(cat "$NEXT/version.txt")"
   # Served slowly enough to watch the update dialog work.
   echo "main:/update/VantoGame.zip=slowbody:20" > "$DEMO/server/faults.txt"
   echo "demo: the catalogue announces the newer lobby $(cat "$NEXT/version.txt")"
 else
-  python3 tools/make_demo.py "$DEMO/server" "$WEB" "${SIGN[@]}"
+  /usr/bin/python3 tools/make_demo.py "$DEMO/server" "$WEB" "${SIGN[@]}"
 fi
 printf '[Servers]\r\nCatalogueMirror1=https://127.0.0.1:%s\r\nCatalogueMirror2=https://127.0.0.1:%s\r\nCatalogueMirror3=https://127.0.0.1:%s\r\nWebSite=%s\r\nStatistics=%s\r\nCrashServer1=%s\r\nCrashServer2=%s\r\n' \
   "$(port https-mirror1)" "$(port https-mirror2)" "$(port https-mirror3)" "$WEB" "$WEB" "$CRASH_URL" "$CRASH_URL" \
