@@ -17,6 +17,7 @@
 
 #include "common/testing/shell_files.h"
 #include "common/testing/test_files.h"
+#include "common/testing/win_test_support.h"
 #include "common/version.h"
 #include "lobby/store/local_list_text.h"
 #include "publisher/testing/demo_publisher.h"
@@ -278,6 +279,14 @@ TEST_F(ListSurvival, ReadOnlyListIsToldOnceAndKept) {
   ::PostMessageA(lobby, WM_COMMAND, kFirstSkinCommand + 1, 0);  // another skin: a change
   HWND notice = WaitForWindowOf(m_lobby, m_lobbyId, IDOK, 10000);
   ASSERT_NE(notice, nullptr) << "no notice";
+  ::Sleep(300);  // drawn by then
+  RECT frame;
+  ::GetWindowRect(notice, &frame);
+  HDC screen = ::GetDC(nullptr);
+  vanto::testing_support::SaveDcAsBmp(screen, frame.left, frame.top, frame.right - frame.left,
+                                      frame.bottom - frame.top,
+                                      vanto::testing_support::ScreenshotFolder() + "list_not_saved.bmp");
+  ::ReleaseDC(nullptr, screen);
   ::PostMessageA(notice, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(notice, IDOK)));
   for (int i = 0; i < 100 && ::IsWindow(notice); ++i) ::Sleep(50);
   ASSERT_FALSE(::IsWindow(notice));
