@@ -46,6 +46,15 @@ inline std::string WindowsFolderFromEnv(const char* name) {
 }
 
 #ifdef _WIN32
+// The folder `name` in the temporary folder, made when missing, with a trailing backslash.
+inline std::string TempFolder(const std::string& name) {
+  char temp[MAX_PATH] = "";
+  ::GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + name + "\\";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
 // Names of the files (not folders) of `folder` (with its trailing backslash) matching `pattern`.
 inline std::vector<std::string> FileNamesIn(const std::string& folder, const char* pattern = "*") {
   std::vector<std::string> names;

@@ -65,10 +65,7 @@ class GameListTest : public ::testing::Test {
     skinLoaded = skin->LoadSkin("VoverezOdazor");
     skin->SetClientSize(960, 600);
     skin->Recalculate();
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    folder = std::string(temp) + "vanto_gamelist_test\\";
-    ::CreateDirectoryA(folder.c_str(), nullptr);
+    folder = vanto::test_files::TempFolder("vanto_gamelist_test");
   }
   static void TearDownTestSuite() {
     delete skin;

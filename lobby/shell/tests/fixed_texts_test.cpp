@@ -59,10 +59,7 @@ class LobbyFixedTexts : public ::testing::Test {
     skin->SelectSkin("VoverezOdazor");
     skin->EnumerateSkins();
     ASSERT_TRUE(skin->LoadSkin("VoverezOdazor"));
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    folder = std::string(temp) + "vanto_fixed_texts_test\\";
-    ::CreateDirectoryA(folder.c_str(), nullptr);
+    folder = vanto::test_files::TempFolder("vanto_fixed_texts_test");
   }
   static void TearDownTestSuite() {
     delete skin;

@@ -62,10 +62,7 @@ class LobbyActions : public ::testing::Test {
     skin->SelectSkin("VoverezOdazor");
     skin->EnumerateSkins();
     ASSERT_TRUE(skin->LoadSkin("VoverezOdazor"));
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    folder = std::string(temp) + "vanto_lobby_actions_test\\";
-    ::CreateDirectoryA(folder.c_str(), nullptr);
+    folder = vanto::test_files::TempFolder("vanto_lobby_actions_test");
     shots = vanto::testing_support::ScreenshotFolder();
   }
   static void TearDownTestSuite() {

@@ -49,10 +49,7 @@ class MainWindowTest : public ::testing::Test {
     skin = new CClientSkin(program);
     skin->SelectSkin("VoverezOdazor");
     ASSERT_TRUE(skin->LoadSkin("VoverezOdazor"));
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    folder = std::string(temp) + "vanto_main_window_test\\";
-    ::CreateDirectoryA(folder.c_str(), nullptr);
+    folder = vanto::test_files::TempFolder("vanto_main_window_test");
     shots = vanto::testing_support::ScreenshotFolder();
   }
   static void TearDownTestSuite() {
