@@ -171,8 +171,7 @@ std::unique_ptr<CKeptReport> CKeptReport::Keep(const std::string& folder, const 
   // Copied beside and renamed, so a full disk leaves no half archive under the report's name.
   const std::string staging = report->ArchivePath() + ".new";
   if (!::CopyFileA(archivePath.c_str(), staging.c_str(), FALSE) ||
-      !::MoveFileExA(staging.c_str(), report->ArchivePath().c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      !MoveFileOver(staging, report->ArchivePath()).ok) {
     ::DeleteFileA(staging.c_str());
     return nullptr;
   }

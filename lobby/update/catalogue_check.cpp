@@ -8,7 +8,6 @@
 #include "common/win_handles.h"
 #include "lobby/update/built_in_key.h"
 #include "lobby/update/catalogue_serial.h"
-#include "lobby/update/file_bytes.h"
 #include "lobby/update/version_key.h"
 
 namespace vanto {
@@ -56,8 +55,8 @@ bool Download(CAutoDownload& download, const std::string& url, const std::string
 bool IsTrusted(const std::string& catalogue, const std::string& signature,
                const CatalogueTrustSettings& trust, uint64_t* serial) {
   std::string bytes, signatureText;
-  if (!ReadFileBytes(catalogue, kMaxCatalogueFile, &bytes) ||
-      !ReadFileBytes(signature, kMaxSignatureFile, &signatureText))
+  if (!ReadFileContents(catalogue, kMaxCatalogueFile, &bytes) ||
+      !ReadFileContents(signature, kMaxSignatureFile, &signatureText))
     return false;
   CatalogueTrustState state;
   state.publicKey = trust.publicKey;

@@ -7,7 +7,7 @@
 
 #include "common/profile_file_read.h"
 #include "common/win_handles.h"
-#include "lobby/update/file_bytes.h"
+#include "common/atomic_file.h"
 #include "lobby/update/package_unpack.h"
 #include "lobby/update/package_version.h"
 #include "lobby/update/sha256.h"
@@ -74,7 +74,7 @@ UpdateOrder OrderOfCatalogue(const std::string& bytes) {
 
 UpdateOrder OrderOfCatalogueFile(const std::string& catalogue) {
   std::string bytes;
-  return ReadFileBytes(catalogue, kMaxCatalogue, &bytes) ? OrderOfCatalogue(bytes) : UpdateOrder();
+  return ReadFileContents(catalogue, kMaxCatalogue, &bytes) ? OrderOfCatalogue(bytes) : UpdateOrder();
 }
 }  // namespace
 
@@ -88,9 +88,9 @@ std::string ReadPackageDigest(const std::string& catalogue) {
 
 UpdateOrder ReadUpdateOrder(const std::string& catalogue, const PublisherPublicKey* key) {
   std::string bytes, signature;
-  if (!ReadFileBytes(catalogue, kMaxCatalogue, &bytes)) return UpdateOrder();
+  if (!ReadFileContents(catalogue, kMaxCatalogue, &bytes)) return UpdateOrder();
   // The order comes from the very bytes the signature was checked on.
-  if (key && (!ReadFileBytes(catalogue + ".sig", 4096, &signature) ||
+  if (key && (!ReadFileContents(catalogue + ".sig", 4096, &signature) ||
               !VerifyCatalogueSignature(bytes, signature, *key)))
     return UpdateOrder();
   return OrderOfCatalogue(bytes);
