@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/win_handles.h"
+#include "common/atomic_file.h"
 
 namespace vanto {
 
@@ -106,20 +106,9 @@ std::string ProfileTextFromFileBytes(const std::string& bytes) {
 
 CProfileFile ReadProfileFile(const std::string& path, std::size_t* fileSize) {
   if (fileSize) *fileSize = 0;
-  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return CProfileFile();
-  DWORD high = 0;
-  const DWORD size = ::GetFileSize(file.Get(), &high);
-  if (size == INVALID_FILE_SIZE || high != 0) return CProfileFile();
-  std::string bytes(size, '\0');
-  DWORD done = 0;
-  while (done < size) {
-    DWORD read = 0;
-    if (!::ReadFile(file.Get(), &bytes[done], size - done, &read, nullptr) || read == 0) return CProfileFile();
-    done += read;
-  }
-  if (fileSize) *fileSize = size;
+  std::string bytes;
+  if (!ReadFileContents(path, static_cast<std::size_t>(-1), &bytes)) return CProfileFile();
+  if (fileSize) *fileSize = bytes.size();
   return CProfileFile(ProfileTextFromFileBytes(bytes));
 }
 
